@@ -1,0 +1,72 @@
+#include "archive/archive_header.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kova {
+namespace {
+
+constexpr std::size_t checksum_offset = 0x08;
+constexpr std::size_t media_type_offset = 0x0C;
+constexpr std::size_t disk_number_offset = 0x0D;
+constexpr std::size_t disk_count_offset = 0x0E;
+
+std::string field_text(const std::array<uint8_t, header_bytes>& bytes, std::size_t offset,
+                       std::size_t size) {
+    const uint8_t* begin = bytes.data() + offset;
+    const uint8_t* end = std::find(begin, begin + size, 0);
+    return std::string(begin, end);
+}
+
+void set_field_text(std::array<uint8_t, header_bytes>& bytes, std::size_t offset,
+                    std::size_t size, const std::string& text) {
+    std::fill_n(bytes.begin() + offset, size, 0);
+    std::copy_n(text.begin(), std::min(text.size(), size - 1), bytes.begin() + offset);
+}
+
+}  // namespace
+
+ArchiveHeader ArchiveHeader::initial() {
+    ArchiveHeader header;
+    std::memcpy(header.bytes.data(), "KOVA\x00\x00\x80\x3F", 8);
+    return header;
+}
+
+bool ArchiveHeader::has_signature() const { return std::memcmp(bytes.data(), "KOVA", 4) == 0; }
+
+uint32_t ArchiveHeader::stored_checksum() const {
+    return uint32_t{bytes[checksum_offset]} | uint32_t{bytes[checksum_offset + 1]} << 8 |
+           uint32_t{bytes[checksum_offset + 2]} << 16 | uint32_t{bytes[checksum_offset + 3]} << 24;
+}
+
+uint8_t ArchiveHeader::media_type() const { return bytes[media_type_offset]; }
+uint8_t ArchiveHeader::disk_number() const { return bytes[disk_number_offset]; }
+uint8_t ArchiveHeader::disk_count() const { return bytes[disk_count_offset]; }
+
+std::string ArchiveHeader::description() const {
+    return field_text(bytes, description_offset, description_field);
+}
+
+std::string ArchiveHeader::label_text() const {
+    return field_text(bytes, label_text_offset, label_text_field);
+}
+
+void ArchiveHeader::set_stored_checksum(uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[checksum_offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+void ArchiveHeader::set_media_type(uint8_t value) { bytes[media_type_offset] = value; }
+void ArchiveHeader::set_disk_number(uint8_t value) { bytes[disk_number_offset] = value; }
+void ArchiveHeader::set_disk_count(uint8_t value) { bytes[disk_count_offset] = value; }
+
+void ArchiveHeader::set_description(const std::string& text) {
+    set_field_text(bytes, description_offset, description_field, text);
+}
+
+void ArchiveHeader::set_label_text(const std::string& text) {
+    set_field_text(bytes, label_text_offset, label_text_field, text);
+}
+
+}  // namespace kova

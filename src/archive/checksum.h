@@ -1,0 +1,13 @@
+#pragma once
+// The image checksum: the sum of every byte times its 1-based position in the image, mod 2^32.
+
+#include <cstdint>
+#include <span>
+
+namespace kova {
+
+// The contribution of `bytes`, whose first byte has weight position + 1; advances `position` by
+// the length.
+uint32_t checksum_add(uint32_t& position, std::span<const uint8_t> bytes);
+
+}  // namespace kova

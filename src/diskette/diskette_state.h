@@ -1,0 +1,40 @@
+#pragma once
+// The state of the diskette subsystem for one run: identification results, the DOS parameter
+// blocks (kept as their bytes, since they are exchanged with DOS byte for byte), the sector and
+// track buffers.
+
+#include <array>
+#include <cstdint>
+
+#include "archive/archive_state.h"
+#include "platform/disk.h"
+
+namespace kova {
+
+constexpr std::size_t device_params_bytes = 112;
+constexpr std::size_t track_io_block_bytes = 13;
+constexpr int media_name_rows = 9;  // types 0 to 7 and the end row
+
+struct DisketteState {
+    DisketteState();
+
+    uint16_t inserted_media_type = 0;
+    uint16_t media_index = 0;
+    uint16_t track_bytes = 0;
+    std::array<uint8_t, sector_bytes> boot_buffer{};
+    std::array<uint8_t, sector_bytes> scratch_sector{};
+    std::array<uint8_t, max_track_bytes> verify_buffer{};
+
+    std::array<uint8_t, device_params_bytes> device_params{};
+    std::array<uint8_t, device_params_bytes> saved_device_params{};
+    std::array<uint8_t, track_io_block_bytes> track_io_block{};
+    uint16_t ioctl_drive = 0;
+    uint16_t ioctl_failed = 0;
+
+    uint8_t target_drive_index = 0;  // 0 = A:, 1 = B:
+
+    // The needed counts of the media name table, by media type; the end row holds FFh.
+    std::array<uint8_t, media_name_rows> needed_counts{};
+};
+
+}  // namespace kova

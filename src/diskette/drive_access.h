@@ -1,0 +1,36 @@
+#pragma once
+// The program's only ways of touching the target drive: sectors, track layout, whole tracks, and
+// the drive types of the CMOS. Each returns 0 for success and 1 for failure; none retries or
+// shows anything.
+
+#include <cstdint>
+#include <span>
+
+#include "frame/kova.h"
+#include "platform/far_memory.h"
+
+namespace kova {
+
+struct TrackRequest {
+    uint16_t drive_index;  // 0 = A:, 1 = B:
+    uint16_t head;
+    uint16_t cylinder;
+    uint16_t first_sector;  // 1-based
+    uint16_t sector_count;
+    FarAddress buffer;
+};
+
+// Logical sector `sector` of the target drive into boot_buffer (INT 25h).
+int read_sector(Kova& kova, uint16_t sector);
+// One sector from `buffer` to the target drive (INT 26h).
+int write_sector(Kova& kova, uint16_t sector, std::span<const uint8_t, sector_bytes> buffer);
+// INT 21h function 440Dh, category 08h, for ioctl_drive; the new value of ioctl_failed.
+int generic_ioctl(Kova& kova, uint8_t minor_code, std::span<uint8_t> block);
+int set_drive_geometry(Kova& kova, uint8_t drive_index, uint16_t sectors_per_track);
+int restore_drive_geometry(Kova& kova, uint8_t drive_index);
+int write_track(Kova& kova, const TrackRequest& request);
+int read_track(Kova& kova, const TrackRequest& request);
+// The CMOS drive type of drive 'A' (high nibble of register 10h) or of any other letter (low).
+uint8_t cmos_drive_type(Kova& kova, char letter);
+
+}  // namespace kova

@@ -1,0 +1,33 @@
+#pragma once
+// One run of the program: its platform and the state of every subsystem. Every operation
+// receives it, so each run (and each test) starts from fresh state.
+
+#include "archive/archive_state.h"
+#include "diskette/diskette_state.h"
+#include "frame/frame_state.h"
+#include "platform/far_memory.h"
+#include "platform/platform.h"
+#include "ui/ui_state.h"
+
+namespace kova {
+
+// Segments of the buffers that are handed to the platform by far address.
+constexpr uint16_t track_buffer_segment = 0x1000;
+constexpr uint16_t verify_buffer_segment = 0x1300;
+constexpr uint16_t boot_buffer_segment = 0x1600;
+constexpr uint16_t scratch_sector_segment = 0x1620;
+
+struct Kova {
+    explicit Kova(Platform& platform);
+    Kova(const Kova&) = delete;
+    Kova& operator=(const Kova&) = delete;
+
+    Platform& platform;
+    FrameState frame;
+    ArchiveState archive;
+    DisketteState diskette;
+    UiState ui;
+    FarMemory far_memory;
+};
+
+}  // namespace kova

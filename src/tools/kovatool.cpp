@@ -1,0 +1,2 @@
+// kovatool's entry.
+int main() { return 1; }

@@ -18,8 +18,8 @@ std::string field_text(const std::array<uint8_t, header_bytes>& bytes, std::size
     return std::string(begin, end);
 }
 
-void set_field_text(std::array<uint8_t, header_bytes>& bytes, std::size_t offset,
-                    std::size_t size, const std::string& text) {
+void set_field_text(std::array<uint8_t, header_bytes>& bytes, std::size_t offset, std::size_t size,
+                    const std::string& text) {
     std::fill_n(bytes.begin() + offset, size, 0);
     std::copy_n(text.begin(), std::min(text.size(), size - 1), bytes.begin() + offset);
 }
@@ -32,16 +32,24 @@ ArchiveHeader ArchiveHeader::initial() {
     return header;
 }
 
-bool ArchiveHeader::has_signature() const { return std::memcmp(bytes.data(), "KOVA", 4) == 0; }
+bool ArchiveHeader::has_signature() const {
+    return std::memcmp(bytes.data(), "KOVA", 4) == 0;
+}
 
 uint32_t ArchiveHeader::stored_checksum() const {
     return uint32_t{bytes[checksum_offset]} | uint32_t{bytes[checksum_offset + 1]} << 8 |
            uint32_t{bytes[checksum_offset + 2]} << 16 | uint32_t{bytes[checksum_offset + 3]} << 24;
 }
 
-uint8_t ArchiveHeader::media_type() const { return bytes[media_type_offset]; }
-uint8_t ArchiveHeader::disk_number() const { return bytes[disk_number_offset]; }
-uint8_t ArchiveHeader::disk_count() const { return bytes[disk_count_offset]; }
+uint8_t ArchiveHeader::media_type() const {
+    return bytes[media_type_offset];
+}
+uint8_t ArchiveHeader::disk_number() const {
+    return bytes[disk_number_offset];
+}
+uint8_t ArchiveHeader::disk_count() const {
+    return bytes[disk_count_offset];
+}
 
 std::string ArchiveHeader::description() const {
     return field_text(bytes, description_offset, description_field);
@@ -57,9 +65,15 @@ void ArchiveHeader::set_stored_checksum(uint32_t value) {
     }
 }
 
-void ArchiveHeader::set_media_type(uint8_t value) { bytes[media_type_offset] = value; }
-void ArchiveHeader::set_disk_number(uint8_t value) { bytes[disk_number_offset] = value; }
-void ArchiveHeader::set_disk_count(uint8_t value) { bytes[disk_count_offset] = value; }
+void ArchiveHeader::set_media_type(uint8_t value) {
+    bytes[media_type_offset] = value;
+}
+void ArchiveHeader::set_disk_number(uint8_t value) {
+    bytes[disk_number_offset] = value;
+}
+void ArchiveHeader::set_disk_count(uint8_t value) {
+    bytes[disk_count_offset] = value;
+}
 
 void ArchiveHeader::set_description(const std::string& text) {
     set_field_text(bytes, description_offset, description_field, text);

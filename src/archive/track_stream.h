@@ -26,7 +26,6 @@ int read_exact(Kova& kova, std::span<uint8_t> destination);
 
 // Decodes `packed` (copy run, repeat run, ...) into `track`, writing only inside
 // track[0, track_bytes) and reading only inside `packed`; bytes not produced keep their value.
-void decode_packed(std::span<const uint8_t> packed, std::span<uint8_t> track,
-                   uint16_t track_bytes);
+void decode_packed(std::span<const uint8_t> packed, std::span<uint8_t> track, uint16_t track_bytes);
 
 }  // namespace kova

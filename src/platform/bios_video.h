@@ -12,7 +12,7 @@ namespace kova {
 
 // Where the screen is shown: the terminal, or nothing in the tests.
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     // The console bell (07h through DOS console output).
     virtual void bell() = 0;
@@ -21,10 +21,10 @@ public:
 };
 
 class BiosVideo : public Video {
-public:
+  public:
     struct Settings {
-        bool monochrome = false;   // mode 7 instead of mode 3
-        bool ega_present = true;   // an EGA or VGA answers function 12h
+        bool monochrome = false;           // mode 7 instead of mode 3
+        bool ega_present = true;           // an EGA or VGA answers function 12h
         uint8_t initial_attribute = 0x07;  // of every cell when the program starts
     };
 
@@ -52,7 +52,7 @@ public:
     bool cursor_hidden() const;  // bit 5 of the start scan line
     bool monochrome() const { return settings_.monochrome; }
 
-private:
+  private:
     Display& display_;
     Settings settings_;
     std::array<uint8_t, text_buffer_bytes> cells_{};

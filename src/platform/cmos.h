@@ -6,7 +6,7 @@
 namespace kova {
 
 class Cmos {
-public:
+  public:
     virtual ~Cmos() = default;
 
     // Writes `index` to port 70h and reads port 71h, with nothing in between. Cannot fail: a

@@ -12,7 +12,7 @@ namespace kova {
 constexpr int sector_bytes = 512;
 
 class DiskServices {
-public:
+  public:
     virtual ~DiskServices() = default;
 
     // INT 25h, one sector: AL = drive (0 = A:, 1 = B:), DX = logical sector. True when the carry

@@ -27,7 +27,7 @@ struct ProcessExit {
 };
 
 class Dos {
-public:
+  public:
     virtual ~Dos() = default;
 
     // INT 21h function 30h: AL = major, AH = minor (3.20 gives 3 and 20). Cannot fail.

@@ -14,7 +14,7 @@ struct FarAddress {
 };
 
 class FarMemory {
-public:
+  public:
     // Gives `bytes` the segment `segment` (offset 0 is its first byte).
     void map(uint16_t segment, std::span<uint8_t> bytes);
 
@@ -22,7 +22,7 @@ public:
     // does not lie inside its buffer (the caller fails its DOS call then).
     std::span<uint8_t> resolve(FarAddress address, std::size_t length) const;
 
-private:
+  private:
     struct Region {
         uint16_t segment;
         std::span<uint8_t> bytes;

@@ -7,7 +7,7 @@
 namespace kova {
 
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
 
     // The byte at 0040h:0096h; bit 4 (10h) is set when an enhanced keyboard is installed.

@@ -10,7 +10,7 @@
 namespace kova {
 
 class KeyboardBuffer : public Keyboard {
-public:
+  public:
     explicit KeyboardBuffer(uint8_t status_flags);
 
     uint8_t status_flags() override { return status_flags_; }
@@ -21,14 +21,14 @@ public:
     void push(uint16_t enhanced_code);
     void set_status_flags(uint8_t flags) { status_flags_ = flags; }
 
-protected:
+  protected:
     // The buffer holds nothing that read_keystroke may return: wait until the outside brings a
     // keystroke and push it.
     virtual void wait_for_keystroke() = 0;
     // Push what the outside already holds, without waiting.
     virtual void poll_keystrokes() = 0;
 
-private:
+  private:
     uint8_t status_flags_;
     std::deque<uint16_t> keys_;
 };

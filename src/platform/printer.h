@@ -8,7 +8,7 @@
 namespace kova {
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
 
     // INT 17h function 02h for `port` (0 = LPT1): the status byte in AH (7 not busy,

@@ -16,7 +16,7 @@ constexpr uint16_t mono_segment = 0xB000;
 constexpr uint16_t colour_segment = 0xB800;
 
 class Video {
-public:
+  public:
     virtual ~Video() = default;
 
     // Function 0Fh: AL = mode (7 = monochrome text), AH = columns, BH = active page.

@@ -1,2 +1,4 @@
 // kovatool's entry.
-int main() { return 1; }
+int main() {
+    return 1;
+}

@@ -9,7 +9,7 @@ namespace kova::test {
 
 // CMOS of the tests: register 10h (drive types) is settable; every register read is recorded.
 class TestCmos : public Cmos {
-public:
+  public:
     uint8_t drive_types = 0x40;  // A: 1.44 Mbyte, no B:
     std::vector<uint8_t> reads;
 

@@ -7,7 +7,7 @@
 namespace kova::test {
 
 class TestDisk : public DiskServices {
-public:
+  public:
     bool absolute_read(uint8_t drive, uint16_t sector,
                        std::span<uint8_t, sector_bytes> buffer) override;
     bool absolute_write(uint8_t drive, uint16_t sector,

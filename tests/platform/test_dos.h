@@ -7,7 +7,7 @@
 namespace kova::test {
 
 class TestDos : public Dos {
-public:
+  public:
     Version version() override;
     uint8_t get_break_flag() override;
     uint8_t set_break_flag(uint8_t state) override;

@@ -14,17 +14,17 @@ namespace kova::test {
 struct ScriptExhausted {};
 
 class ScriptedKeyboard : public KeyboardBuffer {
-public:
+  public:
     ScriptedKeyboard();
 
     // Keystrokes (enhanced key codes) that arrive one at a time as the program waits for them.
     void script(std::vector<uint16_t> keys);
 
-protected:
+  protected:
     void wait_for_keystroke() override;
     void poll_keystrokes() override {}
 
-private:
+  private:
     std::vector<uint16_t> script_;
     std::size_t next_ = 0;
 };

@@ -10,7 +10,7 @@
 namespace kova::test {
 
 class TestPrinter : public Printer {
-public:
+  public:
     uint8_t status_byte = 0x90;
     bool device_opens = true;
     std::vector<uint8_t> received;  // every byte sent to the device

@@ -9,7 +9,7 @@
 namespace kova::test {
 
 class TestDisplay : public Display {
-public:
+  public:
     int bells = 0;
     int changes = 0;
 

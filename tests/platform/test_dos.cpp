@@ -173,6 +173,9 @@ std::optional<std::string> TestDos::find_first(std::string_view pattern, uint8_t
 
 std::optional<FileHandle> TestDos::open_read(std::string_view path) {
     opens.emplace_back(path);
+    if (on_open) {
+        on_open(opens.back());
+    }
     std::string key = fold(path);
     auto fault = open_faults_.find(key);
     if (fault != open_faults_.end() && fault->second != 0) {

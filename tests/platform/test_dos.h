@@ -66,6 +66,10 @@ class TestDos : public Dos {
     // The next `times` closes fail; the handle stays open.
     void fail_close(int times = 1);
 
+    // Called with the path at the start of every open_read, before the faults are looked at:
+    // a test can look at the screen there, or inject a fault for a later open.
+    std::function<void(const std::string& path)> on_open;
+
     std::vector<std::string> opens;     // every path passed to open_read, as given
     std::vector<std::string> searches;  // every pattern passed to find_first
     std::vector<FileHandle> closes;     // every close asked, successful or not

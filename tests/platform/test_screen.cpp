@@ -10,4 +10,38 @@ std::string screen_text(const BiosVideo& video, int row, int column, int length)
     return text;
 }
 
+std::vector<uint8_t> screen_cells(const BiosVideo& video, int top, int left, int bottom,
+                                  int right) {
+    std::vector<uint8_t> cells;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            cells.push_back(video.character_at(row, column));
+            cells.push_back(video.attribute_at(row, column));
+        }
+    }
+    return cells;
+}
+
+bool screen_filled(const BiosVideo& video, int top, int left, int bottom, int right,
+                   uint8_t character, uint8_t attribute) {
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            if (video.character_at(row, column) != character ||
+                video.attribute_at(row, column) != attribute) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void fill_screen_pattern(BiosVideo& video) {
+    std::span<uint8_t> cells =
+        video.text_buffer(video.monochrome() ? mono_segment : colour_segment);
+    for (std::size_t cell = 0; cell * 2 < cells.size(); ++cell) {
+        cells[cell * 2] = static_cast<uint8_t>('!' + cell % 90);
+        cells[cell * 2 + 1] = static_cast<uint8_t>(cell / 7 % 256);
+    }
+}
+
 }  // namespace kova::test

@@ -13,6 +13,7 @@ namespace kova {
 namespace {
 
 using test::screen_cells;
+using test::screen_cells_of;
 using test::screen_filled;
 using test::screen_text;
 
@@ -64,18 +65,6 @@ class ScreenTest : public test::UiTest {
         init_video(run);
         console_write(run, text);
         return recorder.output;
-    }
-
-    // The rectangle's cells in a whole-screen snapshot, in the layout of screen_cells.
-    static std::vector<uint8_t> screen_cells_of(const std::vector<uint8_t>& snapshot, int top,
-                                                int left, int bottom, int right) {
-        std::vector<uint8_t> cells;
-        for (int row = top; row <= bottom; ++row) {
-            std::size_t at = (row * 80 + left) * 2;
-            cells.insert(cells.end(), snapshot.begin() + at,
-                         snapshot.begin() + at + (right - left + 1) * 2);
-        }
-        return cells;
     }
 
     // The cells outside the rectangle that differ from `before` (a whole-screen snapshot).

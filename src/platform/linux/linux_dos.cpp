@@ -151,7 +151,7 @@ std::optional<uint32_t> LinuxDos::seek(FileHandle handle, SeekOrigin origin, int
     if (file == files_.end()) {
         return std::nullopt;
     }
-    int whence = origin == SeekOrigin::start ? SEEK_SET
+    int whence = origin == SeekOrigin::start     ? SEEK_SET
                  : origin == SeekOrigin::current ? SEEK_CUR
                                                  : SEEK_END;
     off_t position = lseek(file->second, offset, whence);
@@ -214,8 +214,8 @@ int LinuxDos::execute(const std::string& program, const std::vector<std::string>
                 waited = waitpid(child, &wait_status, 0);
             } while (waited < 0 && errno == EINTR);
             if (got == 0 && waited == child) {
-                status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                                : 128 + WTERMSIG(wait_status);
+                status =
+                    WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
             }
         }
         ::close(report[0]);

@@ -1,9 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
-#include <algorithm>
-
-#include "platform/code_page_437.h"
-#include "platform/linux/ascii_glyphs.h"
+#include "platform/linux/final_text.h"
 
 namespace kova::linux_provider {
 namespace {
@@ -15,16 +12,6 @@ BiosVideo::Settings video_settings(const Terminal& terminal) {
     settings.ega_present = true;
     settings.initial_attribute = 0x07;
     return settings;
-}
-
-// Code page 437 text as plain ASCII, frames as '+'.
-std::string ascii_text(std::string_view text) {
-    std::string shown;
-    for (char c : text) {
-        AsciiGlyph glyph = ascii_glyph(static_cast<uint8_t>(c));
-        shown += glyph.line_drawing ? '+' : glyph.character;
-    }
-    return shown;
 }
 
 }  // namespace
@@ -39,23 +26,7 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal)
 }
 
 std::string LinuxPlatform::text_to_cursor() const {
-    int last_row = std::min<int>(video_.cursor().row, text_rows - 1);
-    std::string text;
-    std::string blank_rows;
-    for (int row = 0; row <= last_row; ++row) {
-        std::string line;
-        for (int column = 0; column < text_cols; ++column) {
-            line += static_cast<char>(video_.character_at(row, column));
-        }
-        line.erase(line.find_last_not_of(std::string(" \0", 2)) + 1);
-        if (line.empty()) {
-            blank_rows += '\n';
-            continue;
-        }
-        text += blank_rows + (utf8_ ? cp437_to_utf8(line) : ascii_text(line)) + '\n';
-        blank_rows.clear();
-    }
-    return text;
+    return linux_provider::text_to_cursor(video_, utf8_);
 }
 
 }  // namespace kova::linux_provider

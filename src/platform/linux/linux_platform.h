@@ -24,9 +24,7 @@ class LinuxPlatform {
 
     Platform platform() { return Platform{dos_, drives_, video_, keyboard_, printer_, cmos_}; }
 
-    // The screen's rows from row 0 to the cursor's row, each without its trailing blanks and
-    // ended by a line end, empty rows at the end left out; after finish, the final message. In
-    // UTF-8 when the terminal is, otherwise ASCII.
+    // What the program left on its screen, to stay on the terminal (final_text.h).
     std::string text_to_cursor() const;
 
   private:

@@ -20,7 +20,7 @@ constexpr int escape_delay_ms = 25;
 // What a fatal signal's handler needs to give the terminal back: the mode found at start and the
 // bytes that leave the full screen. Written once when the terminal is taken over, before the
 // handlers are installed.
-constexpr int guarded_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT,
+constexpr int guarded_signals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                    SIGQUIT, SIGINT, SIGTERM, SIGHUP};
 constexpr int guarded_count = sizeof guarded_signals / sizeof guarded_signals[0];
 struct termios guard_mode;
@@ -142,10 +142,10 @@ std::optional<std::string> Terminal::open() {
     }
     // A terminal that reported no size at the check is measured now.
     if (LINES < needed_rows || COLS < needed_columns) {
-        std::string message = "kova needs a terminal of at least 80 columns and 25 rows; this one "
-                              "has " +
-                              std::to_string(COLS) + " columns and " + std::to_string(LINES) +
-                              " rows.";
+        std::string message =
+            "kova needs a terminal of at least 80 columns and 25 rows; this one "
+            "has " +
+            std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.";
         close();
         return message;
     }

@@ -112,7 +112,8 @@ bool TerminalScreen::large_enough() {
 void TerminalScreen::draw_cell(int row, int column, uint8_t character, uint8_t attribute) {
     CellStyle style = style_for(attribute, colours_);
     attr_t attributes = curses_attributes(style);
-    short pair = colours_ == ColourDepth::none ? 0 : colour_pair(style.foreground, style.background);
+    short pair =
+        colours_ == ColourDepth::none ? 0 : colour_pair(style.foreground, style.background);
     if (style.invisible) {
         character = ' ';
     }
@@ -125,8 +126,9 @@ void TerminalScreen::draw_cell(int row, int column, uint8_t character, uint8_t a
         return;
     }
     AsciiGlyph glyph = ascii_glyph(character);
-    chtype shown = glyph.line_drawing ? NCURSES_ACS(glyph.character)
-                                      : static_cast<chtype>(static_cast<unsigned char>(glyph.character));
+    chtype shown = glyph.line_drawing
+                       ? NCURSES_ACS(glyph.character)
+                       : static_cast<chtype>(static_cast<unsigned char>(glyph.character));
     mvaddch(row, column, shown | attributes | COLOR_PAIR(pair));
 }
 
@@ -140,8 +142,8 @@ short TerminalScreen::colour_pair(int foreground, int background) {
         return found->second;
     }
     short pair = static_cast<short>(pairs_.size() + 1);
-    if (pair >= COLOR_PAIRS || init_pair(pair, static_cast<short>(foreground),
-                                         static_cast<short>(background)) == ERR) {
+    if (pair >= COLOR_PAIRS ||
+        init_pair(pair, static_cast<short>(foreground), static_cast<short>(background)) == ERR) {
         return 0;  // out of pairs: the terminal's own colours rather than a wrong pair
     }
     pairs_[key] = pair;

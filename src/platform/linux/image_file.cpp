@@ -1,0 +1,101 @@
+#include "platform/linux/image_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace kova::linux_provider {
+
+namespace {
+
+// pread or pwrite of the whole range, across short transfers and interruptions.
+template <typename Call, typename Byte>
+bool transfer_all(Call call, int fd, std::span<Byte> bytes, off_t offset) {
+    while (!bytes.empty()) {
+        ssize_t done = call(fd, bytes.data(), bytes.size(), offset);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(done));
+        offset += done;
+    }
+    return true;
+}
+
+}  // namespace
+
+ImageFile::ImageFile(std::string path, std::chrono::milliseconds track_delay)
+    : path_(std::move(path)), track_delay_(track_delay) {}
+
+ImageFile::~ImageFile() {
+    close();
+}
+
+void ImageFile::close() {
+    if (fd_ >= 0) {
+        sync();
+        ::close(fd_);
+        fd_ = -1;
+    }
+    geometry_.reset();
+}
+
+void ImageFile::load() {
+    close();
+    read_only_ = false;
+    fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        read_only_ = true;
+    }
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close();
+        return;
+    }
+    read_only_ = read_only_ || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    geometry_ = geometry_for_image_size(static_cast<uint64_t>(info.st_size));
+}
+
+bool ImageFile::read(uint32_t first, std::span<uint8_t> buffer) {
+    if (!geometry_) {
+        return false;
+    }
+    wait_for_tracks(first, buffer.size());
+    return transfer_all(::pread, fd_, buffer, off_t{first} * 512);
+}
+
+bool ImageFile::write(uint32_t first, std::span<const uint8_t> data) {
+    if (!geometry_ || read_only_) {
+        return false;
+    }
+    wait_for_tracks(first, data.size());
+    dirty_ = true;
+    return transfer_all(::pwrite, fd_, data, off_t{first} * 512);
+}
+
+bool ImageFile::sync() {
+    if (!dirty_) {
+        return true;
+    }
+    dirty_ = false;
+    return fd_ >= 0 && fsync(fd_) == 0;
+}
+
+void ImageFile::wait_for_tracks(uint32_t first, std::size_t bytes) const {
+    if (track_delay_.count() == 0 || bytes == 0) {
+        return;
+    }
+    uint32_t sectors_per_track = geometry_->sectors_per_track;
+    uint32_t last = first + static_cast<uint32_t>((bytes - 1) / 512);
+    std::this_thread::sleep_for(track_delay_ *
+                                (last / sectors_per_track - first / sectors_per_track + 1));
+}
+
+}  // namespace kova::linux_provider

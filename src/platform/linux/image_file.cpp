@@ -7,28 +7,9 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/linux/whole_io.h"
+
 namespace kova::linux_provider {
-
-namespace {
-
-// pread or pwrite of the whole range, across short transfers and interruptions.
-template <typename Call, typename Byte>
-bool transfer_all(Call call, int fd, std::span<Byte> bytes, off_t offset) {
-    while (!bytes.empty()) {
-        ssize_t done = call(fd, bytes.data(), bytes.size(), offset);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(done));
-        offset += done;
-    }
-    return true;
-}
-
-}  // namespace
 
 ImageFile::ImageFile(std::string path, std::chrono::milliseconds track_delay)
     : path_(std::move(path)), track_delay_(track_delay) {}
@@ -68,7 +49,7 @@ bool ImageFile::read(uint32_t first, std::span<uint8_t> buffer) {
         return false;
     }
     wait_for_tracks(first, buffer.size());
-    return transfer_all(::pread, fd_, buffer, off_t{first} * 512);
+    return pread_whole(fd_, buffer, off_t{first} * 512);
 }
 
 bool ImageFile::write(uint32_t first, std::span<const uint8_t> data) {
@@ -77,7 +58,7 @@ bool ImageFile::write(uint32_t first, std::span<const uint8_t> data) {
     }
     wait_for_tracks(first, data.size());
     dirty_ = true;
-    return transfer_all(::pwrite, fd_, data, off_t{first} * 512);
+    return pwrite_whole(fd_, data, off_t{first} * 512);
 }
 
 bool ImageFile::sync() {

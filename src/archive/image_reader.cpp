@@ -36,6 +36,7 @@ bool read_record(std::span<const uint8_t> file, std::span<uint8_t> track, std::s
         return fault(ImageFault::record_cut);
     }
     const uint8_t encoding = file[start + record_prefix_bytes];
+    read.encoding = encoding;
     const std::span<const uint8_t> body = file.subspan(start + record_head_bytes);
     std::size_t length = record_head_bytes;
     switch (encoding) {
@@ -107,6 +108,7 @@ void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, I
     // The first track starts from zeros, as the program's track buffer does at the start of a
     // run; only a malformed track, which is a fault here, could show them.
     std::vector<uint8_t> track(geometry.track_bytes, 0);
+    read.track_bytes = geometry.track_bytes;
     const std::size_t tracks = std::size_t{2} * geometry.cylinders;
     read.image.reserve(geometry.image_bytes());
     for (std::size_t index = 0; index < tracks; ++index) {
@@ -121,13 +123,14 @@ void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, I
 }
 
 std::optional<ImageGeometry> image_geometry(unsigned media_type) {
-    for (const MediaGeometry& row : media_table) {
-        if (row.type != 0 && row.type == media_type) {
-            return ImageGeometry{static_cast<uint16_t>(row.sectors_per_track * sector_bytes),
-                                 row.cylinders};
-        }
+    const MediaGeometry* row = media_type <= highest_media_type
+                                   ? media_geometry(static_cast<MediaType>(media_type))
+                                   : nullptr;
+    if (row == nullptr) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return ImageGeometry{static_cast<uint16_t>(row->sectors_per_track * sector_bytes),
+                         row->cylinders};
 }
 
 ArchiveRead read_archive(std::span<const uint8_t> file) {

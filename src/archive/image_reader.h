@@ -46,9 +46,11 @@ struct ImageRead {
     std::size_t offset = 0;  // in the file: of the header, or of the record at fault
     std::size_t track =
         0;  // the track at fault, counted from 0 (cylinder track / 2, head track % 2)
+    uint8_t encoding = 0;        // of the record at fault
     uint16_t packed_length = 0;  // of the record at fault
     PackedDecode packed;         // of the record at fault
     uint32_t computed_checksum = 0;
+    uint16_t track_bytes = 0;  // of the image's geometry
 
     std::vector<uint8_t> image;  // the tracks decoded so far
     // By encoding value: fill, packed, raw, and any other value.

@@ -10,4 +10,7 @@ namespace kova {
 // the length.
 uint32_t checksum_add(uint32_t& position, std::span<const uint8_t> bytes);
 
+// The checksum of a whole image held in memory.
+uint32_t image_checksum(std::span<const uint8_t> image);
+
 }  // namespace kova

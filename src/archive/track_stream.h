@@ -10,22 +10,25 @@
 #include <cstdint>
 #include <span>
 
+#include "archive/packed_decoder.h"
 #include "frame/kova.h"
 
 namespace kova {
 
 enum class TrackEncoding : uint8_t { raw = 0, fill = 1, packed = 2 };
 
+constexpr std::size_t record_prefix_bytes = 2;
+constexpr std::size_t record_head_bytes = 3;  // prefix and encoding
+
 // Reads the next record from archive_fd and leaves its track in track_buffer: 0, or 1 when the
-// user gave up in the read-error dialog.
+// user gave up in the read-error dialog. A record whose encoding, fill byte or packed length
+// could not be read (the file had ended and the user went on) leaves track_buffer as it was,
+// like a record of an unknown encoding.
 int read_track_record(Kova& kova);
 
 // One DOS read of `destination.size()` bytes with the read-error dialog: 0 when they were read
-// (or the file had ended and the user answered Enter), 1 on Esc.
+// (or the file had ended and the user answered Enter), 1 on Esc. Every failed read invalidates
+// the diskette in the target drive before the dialog is shown.
 int read_exact(Kova& kova, std::span<uint8_t> destination);
-
-// Decodes `packed` (copy run, repeat run, ...) into `track`, writing only inside
-// track[0, track_bytes) and reading only inside `packed`; bytes not produced keep their value.
-void decode_packed(std::span<const uint8_t> packed, std::span<uint8_t> track, uint16_t track_bytes);
 
 }  // namespace kova

@@ -22,6 +22,17 @@ std::vector<uint8_t> screen_cells(const BiosVideo& video, int top, int left, int
     return cells;
 }
 
+std::vector<uint8_t> screen_cells_of(const std::vector<uint8_t>& snapshot, int top, int left,
+                                     int bottom, int right) {
+    std::vector<uint8_t> cells;
+    for (int row = top; row <= bottom; ++row) {
+        std::size_t at = (static_cast<std::size_t>(row) * text_cols + left) * 2;
+        cells.insert(cells.end(), snapshot.begin() + at,
+                     snapshot.begin() + at + (right - left + 1) * 2);
+    }
+    return cells;
+}
+
 bool screen_filled(const BiosVideo& video, int top, int left, int bottom, int right,
                    uint8_t character, uint8_t attribute) {
     for (int row = top; row <= bottom; ++row) {

@@ -26,6 +26,10 @@ std::string screen_text(const BiosVideo& video, int row, int column, int length)
 // window), to compare a rectangle before and after.
 std::vector<uint8_t> screen_cells(const BiosVideo& video, int top, int left, int bottom, int right);
 
+// The rectangle's cells in a whole-screen snapshot taken with screen_cells(video, 0, 0, 24, 79).
+std::vector<uint8_t> screen_cells_of(const std::vector<uint8_t>& snapshot, int top, int left,
+                                     int bottom, int right);
+
 // True when every cell of the rectangle holds `character` in `attribute`.
 bool screen_filled(const BiosVideo& video, int top, int left, int bottom, int right,
                    uint8_t character, uint8_t attribute);

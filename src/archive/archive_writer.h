@@ -1,0 +1,62 @@
+#pragma once
+// Writing archive files: headers, track records in each of their forms, whole images.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/archive_header.h"
+
+namespace kova {
+
+// The fields a writer fills in; the stored checksum is filled in by encode_image.
+struct HeaderFields {
+    uint8_t media_type = 0;
+    uint8_t disk_number = 1;
+    uint8_t disk_count = 1;
+    std::string description;  // cut to 59 characters
+    std::string label_text;   // cut to 720 characters
+};
+
+// "KOVA", version 1.0, the fields, a stored checksum of 0.
+ArchiveHeader make_header(const HeaderFields& fields);
+
+// The bytes of one track record. The writer's prefix is 0; the reader never interprets it.
+std::vector<uint8_t> raw_record(std::span<const uint8_t> track, uint16_t prefix = 0);
+std::vector<uint8_t> fill_record(uint8_t fill_byte, uint16_t prefix = 0);
+// packed_length is the size of `packed_data`, which must not exceed 65,535 bytes.
+std::vector<uint8_t> packed_record(std::span<const uint8_t> packed_data, uint16_t prefix = 0);
+
+// The shortest record of `track`: fill when every byte is the same, else packed when that is
+// shorter than raw, else raw.
+std::vector<uint8_t> encode_track(std::span<const uint8_t> track);
+
+// `header` with the checksum of `image`, followed by one record per track of `track_bytes`
+// bytes, in track order (cylinder 0 head 0, cylinder 0 head 1, ...). The image must hold two
+// tracks per cylinder: an even number of whole tracks of 1 to 9,216 bytes; empty otherwise.
+std::vector<uint8_t> encode_image(ArchiveHeader header, std::span<const uint8_t> image,
+                                  uint16_t track_bytes);
+
+// Builds an archive file piece by piece, well-formed or not.
+class ArchiveFileBuilder {
+  public:
+    ArchiveFileBuilder& header(const ArchiveHeader& header);
+    // A whole image as encode_image writes it.
+    ArchiveFileBuilder& image(const ArchiveHeader& header, std::span<const uint8_t> image,
+                              uint16_t track_bytes);
+    ArchiveFileBuilder& raw(std::span<const uint8_t> track, uint16_t prefix = 0);
+    ArchiveFileBuilder& fill(uint8_t fill_byte, uint16_t prefix = 0);
+    ArchiveFileBuilder& packed(std::span<const uint8_t> packed_data, uint16_t prefix = 0);
+    // The smallest record of `track`.
+    ArchiveFileBuilder& track(std::span<const uint8_t> track);
+    // Any bytes at all: a record of an unknown encoding, a field cut short, a wrong length.
+    ArchiveFileBuilder& bytes(std::span<const uint8_t> bytes);
+
+    const std::vector<uint8_t>& data() const { return data_; }
+
+  private:
+    std::vector<uint8_t> data_;
+};
+
+}  // namespace kova

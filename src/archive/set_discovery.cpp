@@ -1,0 +1,89 @@
+#include "archive/set_discovery.h"
+
+#include <algorithm>
+
+#include "archive/archive_names.h"
+#include "ui/dialogs.h"
+#include "ui/messages.h"
+
+namespace kova {
+namespace {
+
+// Normal, read-only, hidden, system and archive files.
+constexpr uint8_t search_attributes = 0x27;
+
+// One DOS read of a header's 796 bytes into `header`. Only the bytes actually read are taken,
+// so a short or failed read leaves the rest of the header as it was. The DOS result.
+int read_header(Dos& dos, FileHandle file, ArchiveHeader& header) {
+    std::array<uint8_t, header_bytes> bytes;
+    int count = dos.read(file, bytes);
+    if (count > 0) {
+        std::copy_n(bytes.begin(), std::min<std::size_t>(count, header_bytes),
+                    header.bytes.begin());
+    }
+    return count;
+}
+
+}  // namespace
+
+int find_archive_set(Kova& kova) {
+    Dos& dos = kova.platform.dos;
+    bool single_file = kova.frame.single_file_mode != flag_off;
+    std::string pattern = single_file ? kova.frame.archive_path : std::string(archive_pattern);
+    std::optional<std::string> found = dos.find_first(pattern, search_attributes);
+    if (!found) {
+        return 1;
+    }
+    // The search gives the bare name: in single-file mode the file is opened under the path as
+    // typed, which may name another directory.
+    std::optional<FileHandle> file = dos.open_read(single_file ? kova.frame.archive_path : *found);
+    if (!file) {
+        return 1;
+    }
+    NameParts parts = split_file_name(*found);
+    kova.archive.set_name = parts.base;
+    kova.archive.single_disk_number = disk_number_from_extension(parts.extension);
+    // Neither the read nor the signature is tested here: the diskette loop opens the file again
+    // with open_archive.
+    read_header(dos, *file, kova.archive.data_header);
+    dos.close(*file);
+    return 0;
+}
+
+int open_archive(Kova& kova, const std::string& name) {
+    Dos& dos = kova.platform.dos;
+    std::optional<FileHandle> file;
+    while (!(file = dos.open_read(name))) {
+        if (message_dialog(kova, msg_archive_open_error) != dialog_enter) {
+            return 1;
+        }
+    }
+    while (read_header(dos, *file, kova.archive.data_header) < 0) {
+        if (message_dialog(kova, msg_archive_read_error) != dialog_enter) {
+            dos.close(*file);
+            return 1;
+        }
+        // A failed read may have moved the file pointer: read the header again from the start.
+        dos.seek(*file, SeekOrigin::start, 0);
+    }
+    if (!kova.archive.data_header.has_signature()) {
+        dos.close(*file);
+        return 1;
+    }
+    kova.archive.archive_fd = *file;
+    return 0;
+}
+
+int peek_header(Kova& kova, unsigned number) {
+    Dos& dos = kova.platform.dos;
+    std::optional<FileHandle> file =
+        dos.open_read(archive_file_name(kova.archive.set_name, number));
+    if (!file) {
+        return 1;
+    }
+    read_header(dos, *file, kova.archive.data_header);
+    dos.close(*file);
+    return 0;
+}
+
+}  // namespace kova

@@ -1,0 +1,41 @@
+#include "frame/program.h"
+
+#include <memory>
+
+#include "archive/set_discovery.h"
+#include "frame/diskette_loop.h"
+#include "ui/dialogs.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+namespace kova {
+
+int run_program(Platform& platform, const std::vector<std::string>& arguments) {
+    // The run's buffers are too large to keep on the stack.
+    auto kova = std::make_unique<Kova>(platform);
+    try {
+        program_entry(*kova, arguments);
+    } catch (const ProcessExit& exit) {
+        return exit.code;
+    }
+}
+
+void program_entry(Kova& kova, const std::vector<std::string>& arguments) {
+    startup(kova);
+    UiState& ui = kova.ui;
+    clear_window(kova, 0, 0, ui.screen_rows - 1, ui.screen_cols - 1, ui.attr_normal);
+    draw_box(kova, 0, 0, 24, 79, ui.attr_normal);
+    show_block(kova, msg_title_bar, ui.attr_reverse);
+    parse_options(kova, arguments);
+    if (find_archive_set(kova) != 0) {
+        esc_only_dialog(kova, msg_no_archive_files);
+        finish(kova, 1);
+    }
+    show_block(kova, msg_status_enter_esc, ui.attr_normal);
+    cursor_hide(kova);
+    int8_t result = kova.frame.single_file_mode != flag_off ? run_single(kova) : run_set(kova);
+    cursor_show(kova);
+    finish(kova, result);
+}
+
+}  // namespace kova

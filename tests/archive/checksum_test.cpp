@@ -1,0 +1,100 @@
+#include "archive/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace kova {
+namespace {
+
+// The definition, one byte at a time.
+uint32_t plain_checksum_add(uint32_t& position, std::span<const uint8_t> bytes) {
+    uint32_t part = 0;
+    for (uint8_t byte : bytes) {
+        ++position;
+        part += uint32_t{byte} * position;
+    }
+    return part;
+}
+
+// The checksum of an image added track by track, as the transfer adds it.
+uint32_t checksum_by_tracks(std::span<const uint8_t> image, std::size_t track_bytes) {
+    uint32_t position = 0;
+    uint32_t sum = 0;
+    for (std::size_t offset = 0; offset < image.size(); offset += track_bytes) {
+        sum += checksum_add(position, image.subspan(offset, track_bytes));
+    }
+    EXPECT_EQ(position, image.size());
+    return sum;
+}
+
+std::vector<uint8_t> image_with_start(std::size_t size, std::vector<uint8_t> start) {
+    std::vector<uint8_t> image(size, 0);
+    std::copy(start.begin(), start.end(), image.begin());
+    return image;
+}
+
+TEST(ChecksumTest, KnownImages) {
+    constexpr std::size_t k360 = 368640;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        uint32_t checksum;
+    } cases[] = {
+        {"all 00h", std::vector<uint8_t>(k360, 0x00), 0},
+        {"61h 62h 63h", image_with_start(k360, {0x61, 0x62, 0x63}), 590},
+        {"first two exchanged", image_with_start(k360, {0x62, 0x61, 0x63}), 589},
+        {"360K of 01h, the sum wraps", std::vector<uint8_t>(k360, 0x01), 3523399680u},
+        {"360K of FFh", std::vector<uint8_t>(k360, 0xFF), 818753536u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(checksum_by_tracks(c.image, 4608), c.checksum);
+        EXPECT_EQ(image_checksum(c.image), c.checksum);
+    }
+}
+
+TEST(ChecksumTest, TwoHalvesGiveTheWhole) {
+    std::vector<uint8_t> track(9216);
+    std::mt19937 random(7);
+    for (uint8_t& byte : track) {
+        byte = static_cast<uint8_t>(random());
+    }
+    uint32_t whole_position = 9216;
+    const uint32_t whole = checksum_add(whole_position, track);
+    uint32_t position = 9216;
+    uint32_t halves = checksum_add(position, std::span(track).first(4608));
+    EXPECT_EQ(position, 9216u + 4608u);
+    halves += checksum_add(position, std::span(track).subspan(4608));
+    EXPECT_EQ(halves, whole);
+    EXPECT_EQ(position, whole_position);
+}
+
+TEST(ChecksumTest, LengthZeroAddsNothing) {
+    uint32_t position = 12345;
+    EXPECT_EQ(checksum_add(position, {}), 0u);
+    EXPECT_EQ(position, 12345u);
+}
+
+TEST(ChecksumTest, EqualsThePlainLoopForEveryLength) {
+    std::mt19937 random(1);
+    std::vector<uint8_t> bytes(9216);
+    for (uint8_t& byte : bytes) {
+        byte = static_cast<uint8_t>(random());
+    }
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+        // Positions up to the end of the largest image, and some where the weights wrap.
+        const uint32_t start = (length % 3 == 0) ? static_cast<uint32_t>(random()) % 1474560
+                                                 : static_cast<uint32_t>(random());
+        uint32_t position = start;
+        uint32_t plain_position = start;
+        const std::span<const uint8_t> piece = std::span(bytes).first(length);
+        ASSERT_EQ(checksum_add(position, piece), plain_checksum_add(plain_position, piece))
+            << "length " << length << ", position " << start;
+        ASSERT_EQ(position, plain_position);
+    }
+}
+
+}  // namespace
+}  // namespace kova

@@ -1,0 +1,182 @@
+#include "archive/packed_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace kova {
+namespace {
+
+// A track buffer as large as the program's, holding the bytes of "the track decoded before".
+struct DecodeFixture : testing::Test {
+    DecodeFixture() {
+        before.fill(0x77);
+        track = before;
+    }
+
+    PackedDecode decode(const std::vector<uint8_t>& packed, uint16_t track_bytes = 4608) {
+        return decode_packed(packed, track, track_bytes);
+    }
+    // The bytes of track[from, to) are still those of the track before.
+    bool kept(std::size_t from, std::size_t to) const {
+        return std::equal(track.begin() + from, track.begin() + to, before.begin() + from);
+    }
+
+    std::array<uint8_t, 9216> before;
+    std::array<uint8_t, 9216> track;
+};
+
+TEST_F(DecodeFixture, SixtyBytesGiveAWholeTrack) {
+    std::vector<uint8_t> packed = {0x03, 0x41, 0x42, 0x43, 0xFF, 0x00};
+    for (int i = 0; i < 17; ++i) {
+        packed.insert(packed.end(), {0x00, 0xFF, 0x00});
+    }
+    packed.insert(packed.end(), {0x00, 0x0F, 0x00});
+    ASSERT_EQ(packed.size(), 60u);
+
+    const PackedDecode result = decode(packed);
+    EXPECT_EQ(result.fault, PackedFault::none);
+    EXPECT_EQ(result.produced, 4608u);
+    EXPECT_EQ(result.consumed, 60u);
+    EXPECT_EQ(track[0], 0x41);
+    EXPECT_EQ(track[1], 0x42);
+    EXPECT_EQ(track[2], 0x43);
+    EXPECT_TRUE(
+        std::all_of(track.begin() + 3, track.begin() + 4608, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(kept(4608, 9216));
+}
+
+TEST_F(DecodeFixture, WellFormedRunShapes) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> packed;
+        std::vector<uint8_t> track;
+    } cases[] = {
+        {"a repeat run behind an empty copy run",
+         {0x00, 0x10, 0x5A},
+         std::vector<uint8_t>(16, 0x5A)},
+        {"a copy run behind nothing, an empty repeat",
+         {0x02, 0x41, 0x42, 0x00, 0x5A, 0x01, 0x43},
+         {0x41, 0x42, 0x43}},
+        {"the last pair is its copy run alone",
+         {0x01, 0x41, 0x02, 0x42, 0x01, 0x43},
+         {0x41, 0x42, 0x42, 0x43}},
+        {"two empty runs between", {0x01, 0x41, 0x00, 0x00, 0x00, 0x02, 0x42}, {0x41, 0x42, 0x42}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        track = before;
+        const auto track_bytes = static_cast<uint16_t>(c.track.size());
+        const PackedDecode result = decode(c.packed, track_bytes);
+        EXPECT_EQ(result.fault, PackedFault::none);
+        EXPECT_EQ(result.produced, c.track.size());
+        EXPECT_EQ(result.consumed, c.packed.size());
+        EXPECT_TRUE(std::equal(c.track.begin(), c.track.end(), track.begin()));
+        EXPECT_TRUE(kept(c.track.size(), track.size()));
+    }
+}
+
+TEST_F(DecodeFixture, NoPackedBytesKeepTheWholeTrack) {
+    const PackedDecode result = decode({});
+    EXPECT_EQ(result.fault, PackedFault::short_of_track);
+    EXPECT_EQ(result.produced, 0u);
+    EXPECT_TRUE(kept(0, 9216));
+}
+
+TEST_F(DecodeFixture, ShortDataKeepsTheRestOfTheTrackBefore) {
+    const PackedDecode result = decode({0x00, 0x64, 0x11});  // 100 bytes of 11h
+    EXPECT_EQ(result.fault, PackedFault::short_of_track);
+    EXPECT_EQ(result.produced, 100u);
+    EXPECT_EQ(result.fault_offset, 3u);
+    EXPECT_TRUE(
+        std::all_of(track.begin(), track.begin() + 100, [](uint8_t b) { return b == 0x11; }));
+    EXPECT_TRUE(kept(100, 9216));
+}
+
+// Malformed data: nothing is written past the track or read past the packed bytes (the sanitizer
+// build checks the reads; `packed` is an exact-size vector), and the decoder says what it met.
+TEST_F(DecodeFixture, MalformedDataStaysInsideBothBuffers) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> packed;
+        uint16_t track_bytes;
+        PackedFault fault;
+        uint32_t produced;
+        uint32_t fault_offset;
+        std::size_t written;  // track bytes changed, from 0
+    } cases[] = {
+        {"a repeat run past the track",
+         {0x00, 0xFF, 0x01},
+         100,
+         PackedFault::past_track,
+         255,
+         1,
+         100},
+        {"a copy run past the track", {0x05, 1, 2, 3, 4, 5}, 3, PackedFault::past_track, 5, 0, 3},
+        {"a run past the whole buffer",
+         {0x00, 0xFF, 0x01, 0x00, 0xFF, 0x02},
+         9216,
+         PackedFault::short_of_track,
+         510,
+         6,
+         510},
+        {"a repeat past the end of the largest track",
+         {0x00, 0xFF, 0x01},
+         65535,
+         PackedFault::short_of_track,
+         255,
+         3,
+         255},
+        {"a copy run beyond the packed bytes",
+         {0x09, 1, 2, 3},
+         100,
+         PackedFault::past_data,
+         3,
+         0,
+         3},
+        {"a repeat count as the last byte",
+         {0x01, 0x41, 0x07},
+         100,
+         PackedFault::past_data,
+         1,
+         2,
+         1},
+        {"bytes left over behind a full track",
+         {0x02, 1, 2, 0x00, 0x00},
+         2,
+         PackedFault::left_over,
+         2,
+         3,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        track = before;
+        const PackedDecode result = decode(c.packed, c.track_bytes);
+        EXPECT_EQ(result.fault, c.fault);
+        EXPECT_EQ(result.produced, c.produced);
+        EXPECT_EQ(result.fault_offset, c.fault_offset);
+        EXPECT_FALSE(kept(c.written - 1, c.written));
+        EXPECT_TRUE(kept(c.written, 9216));
+    }
+}
+
+TEST_F(DecodeFixture, NeverWritesPastTrackBytesInsideTheBuffer) {
+    // 255 bytes of 02h for a track of 4,608 after 4,590: the last 237 would go past the track.
+    std::vector<uint8_t> packed = {0x00};
+    for (int i = 0; i < 18; ++i) {
+        packed.insert(packed.end(), {0xFF, 0x01, 0x00});
+    }
+    packed.insert(packed.end(), {0xFF, 0x02});
+    const PackedDecode result = decode(packed);
+    EXPECT_EQ(result.fault, PackedFault::past_track);
+    EXPECT_EQ(result.produced, 19u * 255u);
+    EXPECT_EQ(track[4589], 0x01);
+    EXPECT_EQ(track[4590], 0x02);
+    EXPECT_EQ(track[4607], 0x02);
+    EXPECT_TRUE(kept(4608, 9216));
+}
+
+}  // namespace
+}  // namespace kova

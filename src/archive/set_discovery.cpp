@@ -11,6 +11,7 @@ namespace {
 
 // Normal, read-only, hidden, system and archive files.
 constexpr uint8_t search_attributes = 0x27;
+constexpr int signature_bytes = 4;
 
 // One DOS read of a header's 796 bytes into `header`. Only the bytes actually read are taken,
 // so a short or failed read leaves the rest of the header as it was. The DOS result.
@@ -58,7 +59,8 @@ int open_archive(Kova& kova, const std::string& name) {
             return 1;
         }
     }
-    while (read_header(dos, *file, kova.archive.data_header) < 0) {
+    int count;
+    while ((count = read_header(dos, *file, kova.archive.data_header)) < 0) {
         if (message_dialog(kova, msg_archive_read_error) != dialog_enter) {
             dos.close(*file);
             return 1;
@@ -66,7 +68,9 @@ int open_archive(Kova& kova, const std::string& name) {
         // A failed read may have moved the file pointer: read the header again from the start.
         dos.seek(*file, SeekOrigin::start, 0);
     }
-    if (!kova.archive.data_header.has_signature()) {
+    // A file too short to hold the signature must not pass on the bytes of the header read
+    // before it.
+    if (count < signature_bytes || !kova.archive.data_header.has_signature()) {
         dos.close(*file);
         return 1;
     }

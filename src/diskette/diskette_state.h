@@ -12,7 +12,6 @@
 namespace kova {
 
 constexpr std::size_t device_params_bytes = 112;
-constexpr std::size_t track_io_block_bytes = 13;
 constexpr int media_name_rows = 9;  // types 0 to 7 and the end row
 
 struct DisketteState {

@@ -22,6 +22,9 @@ extern const std::array<MediaGeometry, 8> media_table;
 
 constexpr int highest_media_type = 7;
 
+// The row of `media_table` for a media type; null for 0 and for any type no row carries.
+const MediaGeometry* media_geometry(MediaType media_type);
+
 // The display name of a media type; "Unknown" for 0 and for any type past the table.
 std::string_view media_name(unsigned media_type);
 

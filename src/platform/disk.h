@@ -2,6 +2,7 @@
 // DOS absolute disk read and write (INT 25h, INT 26h) and the generic IOCTL for block devices
 // (INT 21h function 440Dh). DriveDiskServices (drive_disk_services.h) implements them over drives.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -10,6 +11,25 @@
 namespace kova {
 
 constexpr int sector_bytes = 512;
+
+// The generic IOCTL for disk drives (category 08h) and the minor codes used of it.
+constexpr uint8_t ioctl_category_disk = 0x08;
+constexpr uint8_t ioctl_get_device_parameters = 0x60;
+constexpr uint8_t ioctl_set_device_parameters = 0x40;
+constexpr uint8_t ioctl_write_track = 0x41;
+constexpr uint8_t ioctl_read_track = 0x61;
+
+// The device parameter block of 60h and 40h: 00h special functions, 01h device type, 02h
+// device attributes (16-bit), 04h cylinders (16-bit), 06h media type, 07h the BIOS parameter
+// block (31 bytes), 26h track layout count (16-bit), 28h the layout entries {sector number,
+// sector size} (16-bit each).
+constexpr std::size_t device_params_layout_count = 0x26;
+constexpr std::size_t device_params_layout_entries = 0x28;
+
+// The track block of 41h and 61h, 13 bytes: 00h special functions (0), 01h head, 03h cylinder,
+// 05h first sector as a 0-based index into the track layout, 07h number of sectors, 09h the
+// transfer address, offset then segment (16-bit each).
+constexpr std::size_t track_io_block_bytes = 13;
 
 class DiskServices {
   public:

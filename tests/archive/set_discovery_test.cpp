@@ -263,12 +263,20 @@ TEST_F(OpenArchiveTest, ShortFileKeepsThePreviousHeadersBytes) {
     EXPECT_EQ(position(), 14u);
 }
 
-TEST_F(OpenArchiveTest, EmptyFileIsRefusedByItsSignature) {
-    // An empty file reads nothing; the header keeps its old bytes, whose signature is right only
-    // when the header read before had one.
-    kova.archive.data_header.bytes[0] = 'X';
-    dos().add_file("EMPTY._01", {});
-    EXPECT_EQ(open_archive(kova, "EMPTY._01"), 1);
+// A file too short to hold a signature came through on the signature of the header read
+// before it: an empty PROJECT._03 after PROJECT._02 was taken as an archive.
+TEST_F(OpenArchiveTest, FileTooShortForASignatureIsRefused) {
+    ASSERT_EQ(open_archive(kova, "PROJECT._02"), 0);
+    dos().close(kova.archive.archive_fd);
+    for (std::vector<uint8_t> bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{'K'}, std::vector<uint8_t>{'K', 'O', 'V'}}) {
+        dos().add_file("PROJECT._03", bytes);
+        EXPECT_EQ(open_archive(kova, "PROJECT._03"), 1) << bytes.size();
+        EXPECT_TRUE(dos().open_files().empty());
+    }
+    dos().add_file("PROJECT._03", {'K', 'O', 'V', 'A'});
+    EXPECT_EQ(open_archive(kova, "PROJECT._03"), 0);
+    EXPECT_EQ(data_header().description(), "second");
 }
 
 }  // namespace

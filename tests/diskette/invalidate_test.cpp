@@ -1,0 +1,231 @@
+#include "diskette/invalidate.h"
+
+#include <gtest/gtest.h>
+
+#include "diskette_fixture.h"
+#include "fat_tools.h"
+#include "platform/little_endian.h"
+
+namespace kova {
+namespace {
+
+using test::DiskCallKind;
+using test::FaultKind;
+
+struct Write {
+    uint16_t sector;
+    std::vector<uint8_t> bytes;
+    bool succeeded;
+};
+
+// The sector of zeros, and one that starts with `start`.
+std::vector<uint8_t> sector_with(std::vector<uint8_t> start) {
+    start.resize(sector_bytes, 0x00);
+    return start;
+}
+
+class InvalidateTest : public DisketteTest {
+  protected:
+    std::vector<Write> writes() {
+        std::vector<Write> result;
+        for (const test::DiskCall& call : disk.calls) {
+            if (call.kind == DiskCallKind::absolute_write) {
+                result.push_back({call.sector, call.bytes, call.succeeded});
+            }
+        }
+        return result;
+    }
+
+    std::vector<uint16_t> sectors_written() {
+        std::vector<uint16_t> sectors;
+        for (const Write& write : writes()) {
+            sectors.push_back(write.sector);
+        }
+        return sectors;
+    }
+
+    // The sectors 1 to `last` and then the FAT starts.
+    static std::vector<uint16_t> cleared_then(uint16_t last, std::vector<uint16_t> fat_starts) {
+        std::vector<uint16_t> sectors;
+        for (uint16_t sector = 1; sector <= last; ++sector) {
+            sectors.push_back(sector);
+        }
+        sectors.insert(sectors.end(), fat_starts.begin(), fat_starts.end());
+        return sectors;
+    }
+
+    // A 1.44M diskette in A: whose boot sector in boot_buffer has these fields changed.
+    void invalidate_with(uint16_t bytes_per_sector, uint8_t sectors_per_cluster,
+                         uint16_t total_sectors) {
+        insert_blank(0, 4);
+        take_boot_sector(0, 4);
+        std::span<uint8_t> boot = kova.diskette.boot_buffer;
+        put_le16(boot, 0x0B, bytes_per_sector);
+        boot[0x0D] = sectors_per_cluster;
+        put_le16(boot, 0x13, total_sectors);
+        invalidate_diskette(kova);
+    }
+};
+
+TEST_F(InvalidateTest, ClearsFatsAndRootDirectoryOf144MDiskette) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+    std::vector<uint8_t> before = *disk.image(0);
+
+    invalidate_diskette(kova);
+
+    EXPECT_EQ(sectors_written(), cleared_then(32, {1, 10}));
+    std::vector<Write> all = writes();
+    for (std::size_t i = 0; i < 32; ++i) {
+        EXPECT_EQ(all[i].bytes, sector_with({})) << all[i].sector;
+    }
+    EXPECT_EQ(all[32].bytes, sector_with({0xF0, 0xFF, 0xFF}));
+    EXPECT_EQ(all[33].bytes, sector_with({0xF0, 0xFF, 0xFF}));
+    // Sector 0 and the data area from sector 33 on are as they were.
+    const std::vector<uint8_t>& after = *disk.image(0);
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 512, before.begin()));
+    EXPECT_TRUE(std::equal(after.begin() + 33 * 512, after.end(), before.begin() + 33 * 512));
+    EXPECT_EQ(kova.diskette.boot_buffer[0x15], 0xF0);
+}
+
+TEST_F(InvalidateTest, ClearsFatsAndRootDirectoryOf360KDiskette) {
+    insert_blank(1, 1, drive_type_360k);
+    take_boot_sector(1, 1);
+
+    invalidate_diskette(kova);
+
+    EXPECT_EQ(sectors_written(), cleared_then(11, {1, 3}));
+    EXPECT_EQ(writes().back().bytes, sector_with({0xFD, 0xFF, 0xFF}));
+    EXPECT_EQ(disk.calls.back().drive, 1);
+}
+
+TEST_F(InvalidateTest, FatWidthFollowsTheClusterEstimate) {
+    struct Case {
+        uint16_t total_sectors;
+        std::vector<uint8_t> fat_start;
+    };
+    const Case cases[] = {
+        {16348, {0xF0, 0xFF, 0xFF, 0xFF}},  // 4,087 clusters: 16-bit entries
+        {16344, {0xF0, 0xFF, 0xFF}},        // 4,086 clusters: 12-bit entries
+    };
+    for (const Case& c : cases) {
+        disk.calls.clear();
+        invalidate_with(512, 4, c.total_sectors);
+        EXPECT_EQ(writes().back().bytes, sector_with(c.fat_start)) << c.total_sectors;
+    }
+}
+
+TEST_F(InvalidateTest, RootDirectorySizeIsRoundedDown) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+    put_le16(kova.diskette.boot_buffer, 0x11, 100);  // 3,200 bytes: six whole sectors
+
+    invalidate_diskette(kova);
+
+    EXPECT_EQ(sectors_written(), cleared_then(18 + 6, {1, 10}));
+}
+
+TEST_F(InvalidateTest, EveryFatCopyGetsItsStart) {
+    insert_blank(0, 1, drive_type_360k);
+    take_boot_sector(0, 1);
+    kova.diskette.boot_buffer[0x10] = 3;
+
+    invalidate_diskette(kova);
+
+    EXPECT_EQ(sectors_written(), cleared_then(6 + 7, {1, 3, 5}));
+}
+
+TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFail) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+    disk.inject({.kind = FaultKind::no_diskette});
+
+    invalidate_diskette(kova);
+
+    std::vector<Write> all = writes();
+    EXPECT_EQ(all.size(), 34u);
+    EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Write& w) { return w.succeeded; }));
+}
+
+TEST_F(InvalidateTest, TwoInvalidationsWriteTheSame) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+    invalidate_diskette(kova);
+    std::vector<uint8_t> once = *disk.image(0);
+    std::size_t first_calls = disk.calls.size();
+
+    invalidate_diskette(kova);
+
+    ASSERT_EQ(disk.calls.size(), 2 * first_calls);
+    for (std::size_t i = 0; i < first_calls; ++i) {
+        EXPECT_EQ(disk.calls[i].sector, disk.calls[first_calls + i].sector);
+        EXPECT_EQ(disk.calls[i].bytes, disk.calls[first_calls + i].bytes);
+    }
+    EXPECT_EQ(*disk.image(0), once);
+}
+
+// A diskette is accepted by its media descriptor and sectors per track alone, so its other
+// parameters can be anything: 0 bytes per sector or sectors per cluster would divide by zero,
+// and another sector size would clear sectors that are not the FATs of the image written over
+// it. The standard layout of the identified format is cleared instead.
+TEST_F(InvalidateTest, UnusableParametersClearTheStandardLayoutOfTheFormat) {
+    struct Case {
+        uint16_t bytes_per_sector;
+        uint8_t sectors_per_cluster;
+    };
+    const Case cases[] = {{0, 1}, {512, 0}, {0, 0}, {1024, 1}, {256, 1}, {128, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes_per_sector << " " << int{c.sectors_per_cluster});
+        disk.calls.clear();
+        invalidate_with(c.bytes_per_sector, c.sectors_per_cluster, 2880);
+        EXPECT_EQ(sectors_written(), cleared_then(32, {1, 10}));
+        EXPECT_EQ(writes().back().bytes, sector_with({0xF0, 0xFF, 0xFF}));
+    }
+}
+
+TEST_F(InvalidateTest, UnusableParametersOfAnUnknownFormatWriteNothing) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 0);
+    put_le16(kova.diskette.boot_buffer, 0x0B, 0);
+
+    invalidate_diskette(kova);
+
+    EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(InvalidateTest, FilesCopiedOnByMcopyAreGoneAfterwards) {
+    std::optional<std::string> mcopy = find_tool("mcopy");
+    std::optional<std::string> mdir = find_tool("mdir");
+    std::optional<std::string> fsck = find_tool("fsck.fat");
+    if (!mcopy || !mdir || !fsck) {
+        GTEST_SKIP() << "mtools or dosfstools is not installed";
+    }
+    TempDir dir;
+    std::filesystem::path image = dir.path() / "diskette.img";
+    std::filesystem::path file = dir.path() / "readme.txt";
+    write_file(image, blank_diskette_image(4));
+    write_file(file, std::vector<uint8_t>(3000, 'x'));
+    for (const char* name : {"::README.TXT", "::SETUP.EXE"}) {
+        ToolRun copy = run_tool(*mcopy, {"-i", image.string(), file.string(), name});
+        ASSERT_EQ(copy.status, 0) << copy.output;
+    }
+    ToolRun before = run_tool(*mdir, {"-i", image.string(), "::"});
+    EXPECT_NE(before.output.find("README   TXT"), std::string::npos) << before.output;
+    EXPECT_NE(before.output.find("SETUP    EXE"), std::string::npos) << before.output;
+
+    ASSERT_TRUE(disk.insert(0, read_file(image)));
+    take_boot_sector(0, 4);
+    invalidate_diskette(kova);
+    write_file(image, *disk.image(0));
+
+    ToolRun after = run_tool(*mdir, {"-i", image.string(), "::"});
+    EXPECT_EQ(after.status, 0) << after.output;
+    EXPECT_EQ(after.output.find("README"), std::string::npos) << after.output;
+    EXPECT_EQ(after.output.find("SETUP"), std::string::npos) << after.output;
+    EXPECT_NE(after.output.find("No files"), std::string::npos) << after.output;
+    ToolRun check = run_tool(*fsck, {"-n", image.string()});
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+}  // namespace
+}  // namespace kova

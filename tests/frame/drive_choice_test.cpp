@@ -160,7 +160,7 @@ TEST_P(DriveKeyTest, TheBKeyAgainstTheImage) {
     } else if (readable) {
         ASSERT_EQ(diskettes(1).size(), 1u);
         EXPECT_TRUE(diskettes(1)[0] == image());
-        EXPECT_TRUE(diskettes(0)[0] == blank_diskette_image(cell.media));
+        EXPECT_TRUE(diskettes(0).empty());
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(DriveChoiceTest, EscInTheLowDensityWarningCancels) {
     keys({enter, enter, enter, esc});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(final_message(), incomplete);
-    EXPECT_TRUE(diskettes(0)[0] == blank_diskette_image(k360));
+    EXPECT_TRUE(diskettes(0).empty());
 }
 
 TEST_F(DriveChoiceTest, AcceptingTheWarningForTheAKeyAsksNoMoreOnEnter) {
@@ -192,9 +192,8 @@ TEST_F(DriveChoiceTest, AcceptingTheWarningForTheAKeyAsksNoMoreOnEnter) {
 
 TEST_F(DriveChoiceTest, KeysTypedAheadAreThrownAway) {
     prepare(drive_type_360k, drive_type_none, k360);
-    keys({enter});
-    test_.keyboard.script(enter, [this] { test_.keyboard.type_ahead({lower_x, esc, upper_b}); });
-    keys({enter});
+    cmos_.before_read = [this] { test_.keyboard.type_ahead({lower_x, esc, upper_b}); };
+    keys({enter, enter, enter});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(bells(), 0);
 }

@@ -129,6 +129,7 @@ TEST_F(LabelDiskTest, ALabelImageWithAWrongChecksumLosesItsFirstTrackButIsNotInv
     std::vector<uint8_t> expected = label();
     std::fill_n(expected.begin(), track_bytes_of(k360), 0);
     EXPECT_TRUE(written[1] == expected);
+    EXPECT_TRUE(sectors_written(0).empty());
     EXPECT_EQ(disk_.track_writes, 80 + 80 + 1);
 }
 
@@ -151,6 +152,7 @@ TEST_F(LabelDiskTest, ABreakDuringTheLabelImageLeavesThatDisketteAsWritten) {
     std::vector<uint8_t> image = label();
     std::copy_n(image.begin(), written_bytes, expected.begin());
     EXPECT_TRUE(written[1] == expected);
+    EXPECT_TRUE(sectors_written(0).empty());
 }
 
 TEST_F(LabelDiskTest, ADriveErrorOnTheLabelImageAnsweredWithEnterRepeatsTheDataDiskette) {
@@ -167,7 +169,8 @@ TEST_F(LabelDiskTest, ADriveErrorOnTheLabelImageAnsweredWithEnterRepeatsTheDataD
     EXPECT_EQ(run({"/L"}), 0);
     EXPECT_EQ(prompt_starts_.size(), 2u);
     std::vector<std::vector<uint8_t>> written = diskettes(0);
-    ASSERT_EQ(written.size(), 4u);  // data, failed label, data again, label
+    ASSERT_EQ(written.size(), 4u);  // data, the failed label diskette, data again, label
+    EXPECT_TRUE(written[0] == data());
     EXPECT_TRUE(written[2] == data());
     EXPECT_TRUE(written[3] == label());
 }
@@ -192,6 +195,7 @@ TEST_F(LabelDiskTest, ALabelHeaderCutShortByTheEndOfTheFileIsReportedAndGivenUp)
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(written[0] == data());
+    EXPECT_TRUE(sectors_written(0).empty());  // not invalidated
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ class WatchedDisk : public DiskServices {
     std::function<void(uint16_t cylinder, uint16_t head)> before_track_write;
     int track_writes = 0;
     int track_reads = 0;
+    // Whether the diskette in drive A: or B: has been asked to take a write.
+    std::array<bool, 2> written_to{};
 
     bool absolute_read(uint8_t drive, uint16_t sector,
                        std::span<uint8_t, sector_bytes> buffer) override {
@@ -100,12 +102,14 @@ class WatchedDisk : public DiskServices {
     }
     bool absolute_write(uint8_t drive, uint16_t sector,
                         std::span<const uint8_t, sector_bytes> buffer) override {
+        written_to[drive & 1] = true;
         return disk_.absolute_write(drive, sector, buffer);
     }
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override {
         if (minor == 0x41 && block.size() >= 5) {
             ++track_writes;
+            written_to[(drive_number - 1) & 1] = true;
             if (before_track_write) {
                 before_track_write(static_cast<uint16_t>(block[3] | block[4] << 8),
                                    static_cast<uint16_t>(block[1] | block[2] << 8));
@@ -147,6 +151,20 @@ inline uint16_t track_bytes_of(MediaType type) {
 // next and from track to track, in runs of each kind of track record (raw, packed, fill).
 inline std::vector<uint8_t> source_image(MediaType type, uint8_t seed) {
     std::vector<uint8_t> image = blank_diskette_image(type);
+    // A file in the root directory and its chain in every FAT, so that a diskette that holds
+    // the image differs from a blank one, also where an invalidation clears it.
+    const unsigned fats = image[0x10];
+    const unsigned fat_sectors = image[0x16] | image[0x17] << 8;
+    for (unsigned fat = 0; fat < fats; ++fat) {
+        uint8_t* entries = image.data() + (1 + fat * fat_sectors) * sector_bytes;
+        for (int i = 3; i < 40; ++i) {
+            entries[i] = static_cast<uint8_t>(i + seed);
+        }
+    }
+    uint8_t* entry = image.data() + (1 + fats * fat_sectors) * sector_bytes;
+    std::copy_n("README  TXT", 11, entry);
+    entry[26] = 2;
+    entry[28] = seed;
     // Past the root directory of every format.
     for (std::size_t sector = 20; sector < image.size() / sector_bytes; ++sector) {
         uint8_t* bytes = image.data() + sector * sector_bytes;
@@ -237,28 +255,42 @@ class Scenario : public ::testing::Test {
         test_.disk.set_drive_type(1, type_b);
     }
 
-    // A stack of blank diskettes of `type` in `drive`: whenever the diskette in it has been
-    // written to, the next identification finds a fresh blank one in its place.
+    // A stack of blank diskettes of `type` in `drive`: whenever the diskette in it has taken a
+    // write, the next identification finds a fresh blank one in its place.
     void stack_blanks(uint8_t drive, MediaType type) {
         stacks_[drive] = type;
         test_.disk.insert(drive, blank_diskette_image(type));
         test_.disk.on_boot_sector_read = [this](uint8_t index) {
             std::vector<uint8_t>* current = test_.disk.image(index);
-            if (!stacks_[index] || !current || *current == blank_diskette_image(*stacks_[index])) {
+            if (!stacks_[index] || !current || !disk_.written_to[index]) {
                 return;
             }
             taken_out_[index].push_back(std::move(*current));
             test_.disk.insert(index, blank_diskette_image(*stacks_[index]));
+            disk_.written_to[index] = false;
         };
     }
 
-    // Every diskette that went through `drive` and was written to, in order, and the one in it.
+    // Every diskette that went through `drive` and took a write, in order, the one still in
+    // it included.
     std::vector<std::vector<uint8_t>> diskettes(uint8_t drive) {
         std::vector<std::vector<uint8_t>> all = taken_out_[drive];
-        if (std::vector<uint8_t>* current = test_.disk.image(drive)) {
+        std::vector<uint8_t>* current = test_.disk.image(drive);
+        if (current && disk_.written_to[drive]) {
             all.push_back(*current);
         }
         return all;
+    }
+
+    // The logical sectors written one by one to `drive` (the invalidations), in order.
+    std::vector<uint16_t> sectors_written(uint8_t drive) const {
+        std::vector<uint16_t> sectors;
+        for (const DiskCall& call : test_.disk.calls) {
+            if (call.kind == DiskCallKind::absolute_write && call.drive == drive) {
+                sectors.push_back(call.sector);
+            }
+        }
+        return sectors;
     }
 
     ScreenShot screen() const {

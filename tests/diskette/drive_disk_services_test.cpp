@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "diskette/blank_format.h"
 #include "platform/little_endian.h"
 #include "test_disk.h"
@@ -291,6 +293,65 @@ TEST_F(DriveDiskServicesTest, DisketteCanBeChangedWhenItsBootSectorIsRead) {
     ASSERT_TRUE(disk.absolute_read(0, 0, sector));
     EXPECT_EQ(sector[0x15], 0xF9);
     EXPECT_EQ(disk.image(0)->size(), 737280u);
+}
+
+// A drive that keeps no sectors and records when it is asked to flush.
+class FlushRecordingDrive : public Drive {
+  public:
+    uint8_t drive_type() override { return drive_type_1440k; }
+    std::optional<MediumGeometry> medium() override { return MediumGeometry{80, 2, 18}; }
+    bool write_protected() override { return false; }
+    bool read_sectors(uint32_t, std::span<uint8_t>) override { return true; }
+    bool write_sectors(uint32_t, std::span<const uint8_t>) override { return true; }
+    bool flush(FlushPoint point) override {
+        points.push_back(point);
+        return flush_result;
+    }
+
+    std::vector<FlushPoint> points;
+    bool flush_result = true;
+};
+
+TEST(DriveFlushTest, DrivesFlushBeforeReadsAfterSectorWritesAndAtLayoutChanges) {
+    FlushRecordingDrive drive;
+    DriveDiskServices services(&drive, nullptr);
+    FarMemory memory;
+    std::array<uint8_t, 9216> buffer{};
+    memory.map(0x2000, buffer);
+    std::array<uint8_t, sector_bytes> sector{};
+    std::vector<uint8_t> track(13, 0x00);
+    put_le16(track, 7, 18);
+    put_le16(track, 11, 0x2000);
+    std::vector<uint8_t> layout(112, 0x00);
+    layout[0] = 0x07;
+    std::vector<uint8_t> params(112, 0x00);
+    params[0] = 0x05;
+
+    struct Step {
+        std::function<bool()> call;
+        std::vector<FlushPoint> points;
+    };
+    const Step steps[] = {
+        {[&] { return services.absolute_read(0, 0, sector); }, {FlushPoint::before_read}},
+        {[&] { return services.absolute_write(0, 5, sector); }, {FlushPoint::after_sector_write}},
+        {[&] { return services.generic_ioctl(1, 0x08, 0x60, params, memory); },
+         {FlushPoint::before_read}},
+        {[&] { return services.generic_ioctl(1, 0x08, 0x40, layout, memory); },
+         {FlushPoint::track_layout_set}},
+        {[&] { return services.generic_ioctl(1, 0x08, 0x41, track, memory); }, {}},
+        {[&] { return services.generic_ioctl(1, 0x08, 0x61, track, memory); },
+         {FlushPoint::before_read}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        drive.points.clear();
+        drive.flush_result = true;
+        EXPECT_TRUE(steps[i].call());
+        EXPECT_EQ(drive.points, steps[i].points);
+        // A drive that cannot flush fails the call that asked for it.
+        drive.flush_result = false;
+        EXPECT_EQ(steps[i].call(), steps[i].points.empty());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include "diskette/identify.h"
+
+#include <gtest/gtest.h>
+
+#include "diskette_fixture.h"
+#include "platform/little_endian.h"
+#include "ui/keyboard_input.h"
+#include "ui/screen.h"
+
+namespace kova {
+namespace {
+
+using test::keys::enter;
+using test::keys::esc;
+
+// A drive type with no known medium list takes every diskette, so one drive can hold the 3.5-
+// and the 5.25-inch diskettes of a case.
+constexpr uint8_t any_diskette_drive = 0x0F;
+
+constexpr const char* wrong_type = "An incorrect diskette type is in the target drive.";
+constexpr const char* access_error = "An error occurred while trying to access the target";
+
+class IdentifyTest : public DisketteTest {
+  protected:
+    IdentifyTest() {
+        init_video(kova);
+        init_keyboard(kova);
+        disk.set_drive_type(0, any_diskette_drive);
+    }
+
+    void expect_image_type(uint8_t media_type) {
+        kova.archive.data_header.set_media_type(media_type);
+    }
+
+    void insert(MediaType media_type) {
+        ASSERT_TRUE(disk.insert(0, blank_diskette_image(media_type)));
+    }
+
+    // Which of the two dialogs is on the screen; empty for none.
+    std::string dialog_shown() {
+        for (int row = 10; row <= 22; ++row) {
+            std::string line = test::screen_text(test_platform.video, row, 0, 80);
+            for (const char* text : {wrong_type, access_error}) {
+                if (line.find(text) != std::string::npos) {
+                    return text;
+                }
+            }
+        }
+        return "";
+    }
+
+    // Answers the next dialog with `key` after checking that it is `expected`, doing `then`
+    // while the dialog is up.
+    void answer(const char* expected, uint16_t key, std::function<void()> then = {}) {
+        test_platform.keyboard.script(key, [this, expected, then] {
+            EXPECT_EQ(dialog_shown(), expected);
+            if (then) {
+                then();
+            }
+        });
+    }
+
+    int boot_sector_reads() {
+        int reads = 0;
+        for (const test::DiskCall& call : disk.calls) {
+            reads += call.kind == test::DiskCallKind::absolute_read && call.sector == 0;
+        }
+        return reads;
+    }
+};
+
+TEST_F(IdentifyTest, MatchingDisketteIsAcceptedWithoutDialog) {
+    expect_image_type(4);
+    insert(4);
+
+    EXPECT_EQ(identify_diskette(kova), 0);
+
+    EXPECT_EQ(kova.diskette.inserted_media_type, 4);
+    EXPECT_EQ(kova.diskette.media_index, 3);
+    EXPECT_EQ(kova.diskette.track_bytes, 9216);
+    EXPECT_TRUE(std::equal(kova.diskette.boot_buffer.begin(), kova.diskette.boot_buffer.end(),
+                           disk.image(0)->begin()));
+    EXPECT_EQ(boot_sector_reads(), 1);
+}
+
+TEST_F(IdentifyTest, EveryFormatIsKnownByItsBootSector) {
+    for (MediaType type = 1; type <= highest_media_type; ++type) {
+        expect_image_type(static_cast<uint8_t>(type));
+        insert(type);
+        EXPECT_EQ(identify_diskette(kova), 0) << type;
+        EXPECT_EQ(kova.diskette.inserted_media_type, type);
+        EXPECT_EQ(kova.diskette.media_index, type - 1);
+        EXPECT_EQ(kova.diskette.track_bytes, media_table[type - 1].sectors_per_track * 512);
+    }
+}
+
+TEST_F(IdentifyTest, WrongFormatIsRejectedUntilTheRightDisketteIsIn) {
+    expect_image_type(2);  // 1.2 Mbyte
+    insert(3);             // 720 Kbyte: F9h like 1.2 Mbyte, but 9 sectors
+    answer(wrong_type, enter, [this] {
+        // The recognised type is recorded although it is the wrong one.
+        EXPECT_EQ(kova.diskette.inserted_media_type, 3);
+        EXPECT_EQ(kova.diskette.media_index, 2);
+        EXPECT_EQ(kova.diskette.track_bytes, 4608);
+        insert(2);
+    });
+
+    EXPECT_EQ(identify_diskette(kova), 0);
+
+    EXPECT_EQ(kova.diskette.inserted_media_type, 2);
+    EXPECT_EQ(kova.diskette.media_index, 1);
+    EXPECT_EQ(kova.diskette.track_bytes, 7680);
+    EXPECT_EQ(boot_sector_reads(), 2);
+}
+
+TEST_F(IdentifyTest, UnknownFormatKeepsTheMediaStateOfBefore) {
+    expect_image_type(4);
+    kova.diskette.inserted_media_type = 3;
+    kova.diskette.media_index = 2;
+    kova.diskette.track_bytes = 4608;
+    insert(2);
+    put_le16(*disk.image(0), 0x18, 15);
+    (*disk.image(0))[0x15] = 0xFD;  // FDh with 15 sectors is no format
+    answer(access_error, esc);
+
+    EXPECT_EQ(identify_diskette(kova), 1);
+
+    EXPECT_EQ(kova.diskette.inserted_media_type, 3);
+    EXPECT_EQ(kova.diskette.media_index, 2);
+    EXPECT_EQ(kova.diskette.track_bytes, 4608);
+}
+
+TEST_F(IdentifyTest, EmptyDriveGivesUpWithoutDialog) {
+    expect_image_type(4);
+
+    EXPECT_EQ(identify_diskette(kova), 1);
+
+    EXPECT_EQ(disk.calls.size(), 1u);
+    EXPECT_EQ(test_platform.keyboard.keys_left(), 0u);
+}
+
+TEST_F(IdentifyTest, EnterWithTheSameDisketteAsksAgain) {
+    expect_image_type(1);
+    insert(4);
+    answer(wrong_type, enter);
+    answer(wrong_type, enter);
+    answer(wrong_type, esc);
+
+    EXPECT_EQ(identify_diskette(kova), 1);
+
+    EXPECT_EQ(boot_sector_reads(), 3);
+}
+
+TEST_F(IdentifyTest, DisketteTakenOutDuringTheDialogEndsSilently) {
+    expect_image_type(1);
+    insert(4);
+    answer(wrong_type, enter, [this] { disk.remove(0); });
+
+    EXPECT_EQ(identify_diskette(kova), 1);
+
+    EXPECT_EQ(boot_sector_reads(), 2);
+}
+
+TEST_F(IdentifyTest, TypeThatNoRowCarriesIsNeverSatisfied) {
+    for (uint8_t header_type : {0, 8, 0xFF}) {
+        SCOPED_TRACE(int{header_type});
+        expect_image_type(header_type);
+        insert(4);
+        answer(wrong_type, enter, [this] { (*disk.image(0))[0x15] = 0x00; });
+        answer(access_error, enter, [this] { insert(1); });
+        answer(wrong_type, esc);
+
+        EXPECT_EQ(identify_diskette(kova), 1);
+    }
+}
+
+TEST_F(IdentifyTest, ReadsTheTargetDrive) {
+    expect_image_type(3);
+    disk.set_drive_type(1, drive_type_720k);
+    ASSERT_TRUE(disk.insert(1, blank_diskette_image(3)));
+    kova.diskette.target_drive_index = 1;
+
+    EXPECT_EQ(identify_diskette(kova), 0);
+
+    EXPECT_EQ(disk.calls.back().drive, 1);
+}
+
+}  // namespace
+}  // namespace kova

@@ -20,13 +20,6 @@ constexpr uint8_t scan_f5 = 0x3F;
 constexpr uint8_t scan_pgup = 0x49;
 constexpr uint8_t scan_pgdn = 0x51;
 
-bool is_extended(KeyCode key) {
-    return key_char(key) == 0x00 || key_char(key) == 0xE0;
-}
-bool is_cancel(KeyCode key) {
-    return key_char(key) == key_esc || key_char(key) == key_ctrl_c;
-}
-
 // Draws the label text in the layout of the data image's media type and leaves the cursor at
 // the heading's place: 3.5-inch labels get eleven rows, 5.25-inch labels eight.
 void draw_label(Kova& kova, const std::string& label_text) {
@@ -142,7 +135,7 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
             return 1;
         }
         const uint8_t c = key_char(key);
-        if (is_cancel(key)) {
+        if (is_cancel_key(key)) {
             return 1;
         }
         if (c == 'A' || c == 'a' || c == 'B' || c == 'b') {
@@ -173,9 +166,10 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
                 return 1;
             }
             break;
-        } else if (is_extended(key) && key_scan(key) == scan_f5) {
+        } else if (is_extended_key(key) && key_scan(key) == scan_f5) {
             print_label(kova, header.label_text());
-        } else if (is_extended(key) && (key_scan(key) == scan_pgup || key_scan(key) == scan_pgdn)) {
+        } else if (is_extended_key(key) &&
+                   (key_scan(key) == scan_pgup || key_scan(key) == scan_pgdn)) {
             if (ui.transfer_all != flag_off) {
                 beep(kova);
                 continue;
@@ -214,7 +208,7 @@ int prompt_for_label_disk(Kova& kova) {
     discard_typed_ahead(kova);
     for (;;) {
         KeyCode key = read_key(kova);
-        if (abort_requested || is_cancel(key)) {
+        if (abort_requested || is_cancel_key(key)) {
             return 1;
         }
         if (key_char(key) == key_enter) {

@@ -26,11 +26,20 @@ constexpr int item_column = 22;
 // The set name is shown from column 61 inside its field, which ends at column 69.
 constexpr std::size_t set_name_cells = 9;
 
-bool is_extended(KeyCode key) {
-    return key_char(key) == 0x00 || key_char(key) == 0xE0;
-}
-bool is_cancel(KeyCode key) {
-    return key_char(key) == key_ctrl_c || key_char(key) == key_esc;
+// Waits for Enter (0) or a cancel (1: Esc, Ctrl-C, or a break noted after any key); every other
+// key goes to `act`.
+template <typename Act>
+int wait_for_enter(Kova& kova, Act act) {
+    for (;;) {
+        KeyCode key = read_key(kova);
+        if (abort_requested || is_cancel_key(key)) {
+            return 1;
+        }
+        if (key_char(key) == key_enter) {
+            return 0;
+        }
+        act(key);
+    }
 }
 
 void draw_item(Kova& kova, int row, std::string_view text, bool chosen) {
@@ -72,27 +81,19 @@ int show_set_screen(Kova& kova) {
                                          kova.archive.data_header.disk_count()));
     draw_item(kova, all_row, all_item, true);
 
-    for (;;) {
-        KeyCode key = read_key(kova);
-        if (abort_requested) {
-            return 1;
-        }
-        if (is_extended(key)) {
-            if (key_scan(key) == scan_up || key_scan(key) == scan_down) {
-                bool all = ui.transfer_all == flag_on;
-                draw_item(kova, all_row, all_item, !all);
-                draw_item(kova, selected_row, selected_item, all);
-                ui.transfer_all = all ? flag_off : flag_on;
-            } else {
-                beep(kova);
-            }
-        } else if (is_cancel(key)) {
-            return 1;
-        } else if (key_char(key) == key_enter) {
-            break;
+    const int answer = wait_for_enter(kova, [&](KeyCode key) {
+        if (is_extended_key(key) && (key_scan(key) == scan_up || key_scan(key) == scan_down)) {
+            // Two items: either key chooses the other one.
+            bool all = ui.transfer_all == flag_on;
+            draw_item(kova, all_row, all_item, !all);
+            draw_item(kova, selected_row, selected_item, all);
+            ui.transfer_all = all ? flag_off : flag_on;
         } else {
             beep(kova);
         }
+    });
+    if (answer != 0) {
+        return 1;
     }
     clear_window(kova, 9, 8, 17, 69, ui.attr_normal);
     return show_media_summary(kova);
@@ -137,24 +138,16 @@ int show_media_summary(Kova& kova) {
         console_write(kova, "* No diskette found in specified range *");
     }
 
-    for (;;) {
-        KeyCode key = read_key(kova);
-        if (abort_requested) {
-            return 1;
-        }
-        if (key_char(key) == 0x00) {
-            if (key_scan(key) == scan_f9) {
-                run_dos_shell(kova);
-            } else {
-                beep(kova);
-            }
-        } else if (is_cancel(key)) {
-            return 1;
-        } else if (key_char(key) == key_enter) {
-            break;
+    const int answer = wait_for_enter(kova, [&](KeyCode key) {
+        // The cursor-block keys (E0h) are no function keys.
+        if (key_char(key) == 0x00 && key_scan(key) == scan_f9) {
+            run_dos_shell(kova);
         } else {
             beep(kova);
         }
+    });
+    if (answer != 0) {
+        return 1;
     }
     clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
     return 0;

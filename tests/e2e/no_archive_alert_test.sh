@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # kova in a directory without archive files: the start screen, the no-archive-files alert, Enter
-# only beeps, Esc gives the terminal back with the final message and exit code 1.
+# and Ctrl-C only beep, Esc gives the terminal back with the final message and exit code 1.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 mkdir "$E2E_WORK/empty"
@@ -47,6 +47,12 @@ e2e_keys Enter
 sleep 0.5
 [ ! -f "$E2E_WORK/exit_code" ] || e2e_fail "Enter ended kova"
 [ "$(e2e_screen)" = "$before" ] || e2e_fail "Enter changed the screen"
+
+# Ctrl-C is the break key, not the end of the program: the alert waits for Esc all the same.
+e2e_keys C-c
+sleep 0.5
+[ ! -f "$E2E_WORK/exit_code" ] || e2e_fail "Ctrl-C ended kova"
+[ "$(e2e_screen)" = "$before" ] || e2e_fail "Ctrl-C changed the screen"
 
 e2e_keys Escape
 code=$(e2e_wait_exit)

@@ -37,7 +37,7 @@ expect_refused() {
 }
 expect_refused "unknown option '--colour'" --colour
 expect_refused "bad drive type '3M' for --type-a (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to 15)" /L --type-a=3M
-expect_refused "bad delay 'x' for --drive-delay (milliseconds, 0 to 60000)" --drive-delay=x
+expect_refused "bad delay 'x' for --drive-delay (milliseconds, 0 to 10000)" --drive-delay=x
 
 "$KOVA" --help </dev/null | grep -qF -- "--drive-a=PATH" || e2e_fail "--help"
 [ "$("$KOVA" --version </dev/null)" = "kova 2.03" ] || e2e_fail "--version"

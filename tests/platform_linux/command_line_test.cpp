@@ -17,7 +17,7 @@ TEST(CommandLineTest, LinuxOptionsAreReadAndDosOptionsPassUntouched) {
     EXPECT_EQ(options.drive_b, "stack");
     EXPECT_EQ(options.type_a, 4);
     EXPECT_EQ(options.type_b, 7);
-    EXPECT_EQ(options.drive_delay_ms, 200);
+    EXPECT_EQ(options.drive_delay, std::chrono::milliseconds(200));
     EXPECT_EQ(options.printer, "|lp -d x");
     EXPECT_EQ(options.dos_arguments, (std::vector<std::string>{"/l", "/D:b", "/F:X._01", "-q"}));
 }
@@ -55,9 +55,9 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithTheirReason) {
          "bad drive type '16' for --type-a (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to 15)"},
         {"--type-b=-1",
          "bad drive type '-1' for --type-b (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to 15)"},
-        {"--drive-delay=fast", "bad delay 'fast' for --drive-delay (milliseconds, 0 to 60000)"},
-        {"--drive-delay=20ms", "bad delay '20ms' for --drive-delay (milliseconds, 0 to 60000)"},
-        {"--drive-delay=60001", "bad delay '60001' for --drive-delay (milliseconds, 0 to 60000)"},
+        {"--drive-delay=fast", "bad delay 'fast' for --drive-delay (milliseconds, 0 to 10000)"},
+        {"--drive-delay=20ms", "bad delay '20ms' for --drive-delay (milliseconds, 0 to 10000)"},
+        {"--drive-delay=10001", "bad delay '10001' for --drive-delay (milliseconds, 0 to 10000)"},
         {"--printer=|", "--printer=| needs a command after the '|'"},
     };
     for (auto [argument, error] : cases) {

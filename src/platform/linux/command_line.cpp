@@ -1,61 +1,10 @@
 #include "platform/linux/command_line.h"
 
-#include <array>
-#include <charconv>
-#include <string_view>
+#include "platform/linux/drive_setup.h"
+#include "platform/linux/drive_types.h"
 
 namespace kova::linux_provider {
 namespace {
-
-constexpr int longest_drive_delay_ms = 60000;
-
-struct NamedType {
-    std::string_view name;
-    uint8_t type;
-};
-constexpr std::array<NamedType, 5> drive_type_names = {{
-    {"none", 0},
-    {"360K", 1},
-    {"1.2M", 2},
-    {"720K", 3},
-    {"1.44M", 4},
-}};
-
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<int> whole_number(std::string_view text, int highest) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 ||
-        value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<uint8_t> drive_type(std::string_view text) {
-    for (const NamedType& named : drive_type_names) {
-        if (same_text(text, named.name)) {
-            return named.type;
-        }
-    }
-    if (std::optional<int> number = whole_number(text, 15)) {
-        return static_cast<uint8_t>(*number);
-    }
-    return std::nullopt;
-}
 
 CommandLine refused(std::string error) {
     CommandLine result;
@@ -96,19 +45,19 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         if (name == "--drive-a" || name == "--drive-b") {
             (name == "--drive-a" ? options.drive_a : options.drive_b) = value;
         } else if (name == "--type-a" || name == "--type-b") {
-            std::optional<uint8_t> type = drive_type(value);
+            std::optional<uint8_t> type = parse_drive_type(value);
             if (!type) {
                 return refused("bad drive type '" + value + "' for " + name +
                                " (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to 15)");
             }
             (name == "--type-a" ? options.type_a : options.type_b) = type;
         } else if (name == "--drive-delay") {
-            std::optional<int> delay = whole_number(value, longest_drive_delay_ms);
+            std::optional<std::chrono::milliseconds> delay = parse_drive_delay(value);
             if (!delay) {
                 return refused("bad delay '" + value +
-                               "' for --drive-delay (milliseconds, 0 to 60000)");
+                               "' for --drive-delay (milliseconds, 0 to 10000)");
             }
-            options.drive_delay_ms = delay;
+            options.drive_delay = delay;
         } else {
             if (value == "|") {
                 return refused("--printer=| needs a command after the '|'");
@@ -146,7 +95,7 @@ Drives and printer:
                   1.2M, 720K, 1.44M, or a number 0 to 15
   --type-b=T      the same for drive B:
   --drive-delay=MS  image and stack drives take MS milliseconds per track
-                  (0 to 60000, default 0), so that the progress can be watched
+                  (0 to 10000, default 0), so that the progress can be watched
   --printer=DEST  where LPT1 goes: a device or file (bytes appended), or
                   |COMMAND (the label piped to it, for example '|lp')
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/linux/executable_search.h"
+#include "platform/linux/whole_io.h"
 
 extern char** environ;
 
@@ -175,15 +176,8 @@ bool LinuxPrinter::start_command() {
 }
 
 void LinuxPrinter::write(std::span<const uint8_t> bytes) {
-    while (fd_ >= 0 && !bytes.empty()) {
-        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    if (fd_ >= 0) {
+        write_whole(fd_, bytes);
     }
 }
 

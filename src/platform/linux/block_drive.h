@@ -1,0 +1,68 @@
+#pragma once
+// A real drive behind a block device (`/dev/fd0`, a USB floppy drive, a loop device): every write
+// goes to the medium and every read-back comes from it. The device is opened for direct I/O, and
+// the drive's caches are flushed between writing and reading back.
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/drive.h"
+
+namespace kova::linux_provider {
+
+class BlockDrive : public Drive {
+  public:
+    // `type` is the drive type given on the command line; without it the floppy driver's own
+    // (FDGETDRVTYP), then for the floppy driver's devices the CMOS byte in `nvram_path`, else 4.
+    BlockDrive(std::string path, std::optional<uint8_t> type,
+               const std::string& nvram_path = "/dev/nvram");
+    ~BlockDrive() override;
+    BlockDrive(const BlockDrive&) = delete;
+    BlockDrive& operator=(const BlockDrive&) = delete;
+
+    uint8_t drive_type() override { return type_; }
+    // The floppy driver's detected format (FDGETPRM), for other devices the format of their
+    // size; nullopt when there is no medium or it cannot be read.
+    std::optional<MediumGeometry> medium() override { return geometry_; }
+    // The medium refused to be opened for writing (EROFS and the like) or the device is
+    // read-only.
+    bool write_protected() override { return read_only_; }
+    bool read_sectors(uint32_t first, std::span<uint8_t> buffer) override;
+    bool write_sectors(uint32_t first, std::span<const uint8_t> data) override;
+    bool flush(FlushPoint point) override;
+    // The diskette may have been changed: the device is opened afresh.
+    void before_boot_sector_read() override { load(); }
+
+  private:
+    void load();
+    void close();
+    std::optional<MediumGeometry> read_geometry();
+    // The device blocks that hold `bytes` bytes from logical sector `first` on, and where in
+    // them the sectors begin.
+    struct Blocks {
+        uint64_t offset;
+        std::size_t bytes;
+        std::size_t skip;
+    };
+    Blocks blocks_around(uint32_t first, std::size_t bytes) const;
+    // Moves whole device blocks between the device and the aligned buffer.
+    bool device_io(uint64_t offset, std::size_t bytes, bool write);
+    // Makes the aligned buffer hold at least `bytes`; its content is lost when it grows.
+    bool reserve_buffer(std::size_t bytes);
+
+    std::string path_;
+    uint8_t type_ = drive_type_1440k;
+    bool floppy_ = false;
+    int fd_ = -1;
+    std::optional<MediumGeometry> geometry_;
+    bool read_only_ = false;
+    bool written_ = false;  // since the drive's caches were last flushed
+    uint32_t block_bytes_ = 512;
+    std::unique_ptr<uint8_t, decltype(&std::free)> buffer_{nullptr, &std::free};
+    std::size_t buffer_bytes_ = 0;
+};
+
+}  // namespace kova::linux_provider

@@ -120,16 +120,7 @@ Status extract(const ParsedArguments& parsed, ToolOutput& output) {
 }  // namespace
 
 int extract_command(std::span<const std::string> arguments, ToolOutput& output) {
-    ParsedArguments parsed;
-    Status status = parse_arguments(arguments, options, "kovatool extract", parsed);
-    if (status.ok() && parsed.has("help")) {
-        output.out << help << "\n" << exit_code_help;
-        return exit_good;
-    }
-    if (status.ok()) {
-        status = extract(parsed, output);
-    }
-    return status.ok() ? exit_good : report_failure(output, status);
+    return run_command(arguments, options, "kovatool extract", help, output, extract);
 }
 
 }  // namespace kova::tool

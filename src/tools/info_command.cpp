@@ -49,26 +49,15 @@ void show_image(std::ostream& out, const char* title, const ImageRead& read) {
     show_use(out, "other", read.other);
 }
 
-}  // namespace
-
-int info_command(std::span<const std::string> arguments, ToolOutput& output) {
-    ParsedArguments parsed;
-    Status status = parse_arguments(arguments, {}, "kovatool info", parsed);
-    if (status.ok() && parsed.has("help")) {
-        output.out << help << "\n" << exit_code_help;
-        return exit_good;
-    }
-    if (status.ok() && parsed.operands.empty()) {
-        status = Status::failure(exit_usage,
-                                 "kovatool info: no archive given (see kovatool info --help)");
-    }
-    if (!status.ok()) {
-        return report_failure(output, status);
+Status info(const ParsedArguments& parsed, ToolOutput& output) {
+    if (parsed.operands.empty()) {
+        return Status::failure(exit_usage,
+                               "kovatool info: no archive given (see kovatool info --help)");
     }
     int code = exit_good;
     for (const std::string& path : parsed.operands) {
         std::vector<uint8_t> file;
-        status = read_whole_file(path, file);
+        const Status status = read_whole_file(path, file);
         if (!status.ok()) {
             code = std::max(code, report_failure(output, status));
             continue;
@@ -84,7 +73,14 @@ int info_command(std::span<const std::string> arguments, ToolOutput& output) {
             code = std::max(code, int{exit_damaged});
         }
     }
-    return code;
+    // Every failure is reported already.
+    return code == exit_good ? Status::good() : Status::failure(code, "");
+}
+
+}  // namespace
+
+int info_command(std::span<const std::string> arguments, ToolOutput& output) {
+    return run_command(arguments, {}, "kovatool info", help, output, info);
 }
 
 }  // namespace kova::tool

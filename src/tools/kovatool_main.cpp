@@ -38,6 +38,21 @@ const char* const exit_code_help =
     "  3  an input refused: image size, a text too long or not in code page 437\n"
     "  4  a file could not be read or written, or exists already\n";
 
+int run_command(std::span<const std::string> arguments, std::span<const OptionSpec> options,
+                std::string_view command, const char* help, ToolOutput& output,
+                Status (*body)(const ParsedArguments&, ToolOutput&)) {
+    ParsedArguments parsed;
+    Status status = parse_arguments(arguments, options, command, parsed);
+    if (status.ok() && parsed.has("help")) {
+        output.out << help << "\n" << exit_code_help;
+        return exit_good;
+    }
+    if (status.ok()) {
+        status = body(parsed, output);
+    }
+    return status.ok() ? exit_good : report_failure(output, status);
+}
+
 int kovatool_main(std::span<const std::string> arguments, ToolOutput& output) {
     if (arguments.empty()) {
         output.err << "kovatool: no command given (see kovatool --help)\n";

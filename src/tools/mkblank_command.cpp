@@ -83,16 +83,7 @@ Status mkblank(const ParsedArguments& parsed, ToolOutput& output) {
 }  // namespace
 
 int mkblank_command(std::span<const std::string> arguments, ToolOutput& output) {
-    ParsedArguments parsed;
-    Status status = parse_arguments(arguments, options, "kovatool mkblank", parsed);
-    if (status.ok() && parsed.has("help")) {
-        output.out << help << "\n" << exit_code_help;
-        return exit_good;
-    }
-    if (status.ok()) {
-        status = mkblank(parsed, output);
-    }
-    return status.ok() ? exit_good : report_failure(output, status);
+    return run_command(arguments, options, "kovatool mkblank", help, output, mkblank);
 }
 
 }  // namespace kova::tool

@@ -226,16 +226,7 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
 }  // namespace
 
 int pack_command(std::span<const std::string> arguments, ToolOutput& output) {
-    ParsedArguments parsed;
-    Status status = parse_arguments(arguments, options, "kovatool pack", parsed);
-    if (status.ok() && parsed.has("help")) {
-        output.out << help << "\n" << exit_code_help;
-        return exit_good;
-    }
-    if (status.ok()) {
-        status = pack(parsed, output);
-    }
-    return status.ok() ? exit_good : report_failure(output, status);
+    return run_command(arguments, options, "kovatool pack", help, output, pack);
 }
 
 }  // namespace kova::tool

@@ -14,9 +14,11 @@ struct ToolOutput {
     bool err_is_terminal = false;
 };
 
-// Writes the failure's line to the error stream; its exit code.
+// Writes the failure's line, when it has one, to the error stream; its exit code.
 inline int report_failure(ToolOutput& output, const Status& status) {
-    output.err << status.message << "\n";
+    if (!status.message.empty()) {
+        output.err << status.message << "\n";
+    }
     return status.code;
 }
 

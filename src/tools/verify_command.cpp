@@ -159,7 +159,7 @@ void write_json_list(std::ostream& out, const std::vector<std::string>& items) {
     out << "]";
 }
 
-Status verify(const ParsedArguments& parsed, ToolOutput& output, bool& all_good) {
+Status verify(const ParsedArguments& parsed, ToolOutput& output) {
     if (parsed.operands.empty()) {
         return Status::failure(exit_usage,
                                "kovatool verify: no archive or directory given (see kovatool "
@@ -195,7 +195,9 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output, bool& all_good)
     for (const auto& [set, members] : sets) {
         set_problems += set.problems.size();
     }
-    all_good = good_files == checks.size() && set_problems == 0;
+    const bool all_good = good_files == checks.size() && set_problems == 0;
+    // Every problem is in the report already.
+    const Status result = all_good ? Status::good() : Status::failure(exit_damaged, "");
 
     if (parsed.has("json")) {
         output.out << "{\"files\": [";
@@ -219,7 +221,7 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output, bool& all_good)
         output.out << "], \"files_checked\": " << checks.size()
                    << ", \"files_good\": " << good_files
                    << ", \"good\": " << (all_good ? "true" : "false") << "}\n";
-        return Status::good();
+        return result;
     }
     for (const FileCheck& check : checks) {
         output.out << check.path << ": ";
@@ -245,26 +247,13 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output, bool& all_good)
                    << set_problems << (set_problems == 1 ? " set problem" : " set problems");
     }
     output.out << "\n";
-    return Status::good();
+    return result;
 }
 
 }  // namespace
 
 int verify_command(std::span<const std::string> arguments, ToolOutput& output) {
-    ParsedArguments parsed;
-    Status status = parse_arguments(arguments, options, "kovatool verify", parsed);
-    if (status.ok() && parsed.has("help")) {
-        output.out << help << "\n" << exit_code_help;
-        return exit_good;
-    }
-    bool all_good = false;
-    if (status.ok()) {
-        status = verify(parsed, output, all_good);
-    }
-    if (!status.ok()) {
-        return report_failure(output, status);
-    }
-    return all_good ? exit_good : exit_damaged;
+    return run_command(arguments, options, "kovatool verify", help, output, verify);
 }
 
 }  // namespace kova::tool

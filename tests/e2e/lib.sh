@@ -50,7 +50,9 @@ e2e_init() {
     E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/kova-e2e.XXXXXX")
     E2E_SOCKET="kova-e2e-$$-$RANDOM"
     trap e2e_cleanup EXIT
-    printf 'set -g status off\nset -g history-limit 100\n' >"$E2E_WORK/tmux.conf"
+    # A terminal of 256 colours unless a test says otherwise (TERM=... to e2e_start).
+    printf 'set -g status off\nset -g history-limit 100\nset -g default-terminal tmux-256color\n' \
+        >"$E2E_WORK/tmux.conf"
 }
 
 e2e_start() {
@@ -60,9 +62,10 @@ e2e_start() {
         size=$1
         shift
     fi
-    local environment=()
+    # Set in kova's own environment: tmux would put its own TERM over one given to the pane.
+    local environment=""
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-        environment+=(-e "$1")
+        environment+=" $(printf '%q' "$1")"
         shift
     done
     [ "${1:-}" = "--" ] && shift
@@ -76,11 +79,11 @@ e2e_start() {
     done
     local w=$E2E_WORK
     local command="cd $(printf '%q' "$dir") && stty -g >$w/stty_before && \
-sh -c 'echo \$\$ >$w/pid; exec \"\$0\" \"\$@\"' $(printf '%q' "$KOVA")$args; \
+env$environment sh -c 'echo \$\$ >$w/pid; exec \"\$0\" \"\$@\"' $(printf '%q' "$KOVA")$args; \
 echo \$? >$w/exit_code.tmp; stty -g >$w/stty_after; mv $w/exit_code.tmp $w/exit_code; exec sleep 100000"
     tmux -L "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" new-session -d -s kova \
         -x "${size%x*}" -y "${size#*x}" -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
-        "${environment[@]}" "bash -c $(printf '%q' "$command")"
+        "bash -c $(printf '%q' "$command")"
 }
 
 e2e_keys() {

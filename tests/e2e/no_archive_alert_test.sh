@@ -19,7 +19,7 @@ e2e_expect_at 24 0 "╚$(printf '═%.0s' $(seq 78))╝"
 e2e_expect_at 1 1 "  Kovadisk v2.03$(printf '%62s' '')"
 e2e_row 1 -e | grep -qE $'\e\\[30m\e\\[47m  Kovadisk v2\\.03' ||
     e2e_fail "the title bar is not black on light grey: $(e2e_row 1 -e | cat -v)"
-e2e_row 0 -e | grep -qE $'\e\\[1m\e\\[37m\e\\[44m╔' ||
+e2e_row 0 -e | grep -qE $'\e\\[97m\e\\[44m╔' ||
     e2e_fail "the frame is not bright white on blue: $(e2e_row 0 -e | cat -v)"
 
 # The alert's box at rows 10 to 22, columns 8 to 69, in bright white on red, and its lines.

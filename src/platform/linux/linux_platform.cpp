@@ -21,7 +21,8 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal)
       screen_(terminal.utf8(), terminal.colours()),
       video_(screen_, video_settings(terminal)),
       keyboard_(screen_, vectors_),
-      dos_(terminal, vectors_) {
+      dos_(terminal, vectors_),
+      disk_(drives_, screen_) {
     screen_.show(video_);
 }
 

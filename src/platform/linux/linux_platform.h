@@ -11,6 +11,7 @@
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_keyboard.h"
 #include "platform/linux/terminal_screen.h"
+#include "platform/linux/up_to_date_disk.h"
 #include "platform/platform.h"
 
 namespace kova::linux_provider {
@@ -22,7 +23,7 @@ class LinuxPlatform {
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-    Platform platform() { return Platform{dos_, drives_, video_, keyboard_, printer_, cmos_}; }
+    Platform platform() { return Platform{dos_, disk_, video_, keyboard_, printer_, cmos_}; }
 
     // What the program left on its screen, to stay on the terminal (final_text.h).
     std::string text_to_cursor() const;
@@ -35,6 +36,7 @@ class LinuxPlatform {
     TerminalKeyboard keyboard_;
     LinuxDos dos_;
     NoDrives drives_;
+    UpToDateDisk disk_;
     NoPrinter printer_;
     NoDriveTypes cmos_;
 };

@@ -88,11 +88,13 @@ void write_all(std::string_view text) {
     }
 }
 
-ColourDepth colour_depth() {
+// Starts the colours where there are any to use; COLORS is known only after start_color.
+ColourDepth start_colours() {
     const char* no_color = std::getenv("NO_COLOR");
-    if ((no_color != nullptr && no_color[0] != '\0') || !has_colors()) {
+    if ((no_color != nullptr && no_color[0] != '\0') || !has_colors() || start_color() == ERR) {
         return ColourDepth::none;
     }
+    use_default_colors();
     return COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
 }
 
@@ -135,11 +137,7 @@ std::optional<std::string> Terminal::open() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    colours_ = colour_depth();
-    if (colours_ != ColourDepth::none) {
-        start_color();
-        use_default_colors();
-    }
+    colours_ = start_colours();
     // A terminal that reported no size at the check is measured now.
     if (LINES < needed_rows || COLS < needed_columns) {
         std::string message =

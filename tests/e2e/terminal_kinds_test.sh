@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# With NO_COLOR set the terminal is a monochrome screen: the frame in the terminal's own colours,
+# A terminal of 8 colours shows bright white as bold white. With NO_COLOR set the terminal is a monochrome screen: the frame in the terminal's own colours,
 # the title bar and the alert in reverse; and a locale that is not UTF-8 draws the frames with
 # the terminal's line drawing.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 mkdir "$E2E_WORK/empty"
+e2e_start "$E2E_WORK/empty" TERM=screen --
+e2e_wait_for "Press ESC to exit."
+e2e_row 0 -e | grep -qE $'\e\\[1m\e\\[37m\e\\[44m╔' ||
+    e2e_fail "the frame is not bold white on blue: $(e2e_row 0 -e | cat -v)"
+e2e_row 12 -e | grep -qE $'\e\\[41m║' || e2e_fail "the alert is not on red: $(e2e_row 12 -e | cat -v)"
+e2e_keys Escape
+[ "$(e2e_wait_exit)" = 1 ] || e2e_fail "exit code"
+tmux -L "$E2E_SOCKET" kill-session -t kova
+
+rm -f "$E2E_WORK/exit_code"
 e2e_start "$E2E_WORK/empty" NO_COLOR=1 --
 e2e_wait_for "Press ESC to exit."
 e2e_expect_at 0 0 "╔══"

@@ -2,8 +2,13 @@
 
 #include "archive/archive_names.h"
 #include "archive/set_discovery.h"
+#include "diskette/identify.h"
+#include "diskette/transfer.h"
+#include "frame/program.h"
 #include "ui/dialogs.h"
+#include "ui/diskette_prompt.h"
 #include "ui/messages.h"
+#include "ui/set_screen.h"
 
 namespace kova {
 namespace {
@@ -20,11 +25,28 @@ int close_archive(Kova& kova) {
     return 0;
 }
 
+// Whether archive_fd ends at its read position; a file whose length cannot be had counts as
+// ended. The position is put back.
+bool at_end_of_file(Kova& kova) {
+    Dos& dos = kova.platform.dos;
+    const FileHandle file = kova.archive.archive_fd;
+    const std::optional<uint32_t> position = dos.seek(file, SeekOrigin::current, 0);
+    if (!position) {
+        return true;
+    }
+    const std::optional<uint32_t> length = dos.seek(file, SeekOrigin::end, 0);
+    dos.seek(file, SeekOrigin::start, static_cast<int32_t>(*position));
+    return !length || *length <= *position;
+}
+
 }  // namespace
 
 int8_t run_set(Kova& kova) {
     FrameState& frame = kova.frame;
     int8_t result = 0;
+    if (show_set_screen(kova) != 0) {
+        finish(kova, 1);
+    }
     uint16_t number = 1;
     // The bound is read afresh each time: every header read replaces data_header.
     while (number <= kova.archive.data_header.disk_count()) {
@@ -34,12 +56,40 @@ int8_t run_set(Kova& kova) {
             ++number;  // skipped; result keeps its value
             continue;
         }
+        result = static_cast<int8_t>(prompt_for_diskette(kova, number));
+        if (result == 2) {
+            // Another diskette was asked for; the prompt has set number to the one before it.
+            if (close_archive(kova) != 0) {
+                result = 1;
+                break;
+            }
+            ++number;
+            continue;
+        }
+        if (result != 0) {
+            break;
+        }
+        result = static_cast<int8_t>(identify_diskette(kova));
+        if (result != 0) {
+            break;
+        }
+        result = static_cast<int8_t>(transfer_disk(kova));
+        if (result != 0 && frame.retry_disk == flag_off) {
+            break;
+        }
+        const bool labels = frame.labels_too != flag_off || frame.labels_only != flag_off;
+        if (labels && result == 0 && !at_end_of_file(kova)) {
+            result = static_cast<int8_t>(offer_label_disk(kova));
+            if (result != 0 && frame.retry_disk == flag_off) {
+                break;
+            }
+        }
         if (close_archive(kova) != 0) {
             result = 1;
             break;
         }
         if (frame.retry_disk != flag_off) {
-            continue;
+            continue;  // the same diskette again, from the opening of its file
         }
         // Among selected diskettes the last one is followed by the first.
         if (number == kova.archive.data_header.disk_count() && kova.ui.transfer_all == flag_off) {
@@ -51,8 +101,12 @@ int8_t run_set(Kova& kova) {
 }
 
 int8_t run_single(Kova& kova) {
-    // The file stays open: the process exit closes it.
-    if (open_archive(kova, kova.frame.archive_path) != 0) {
+    // The file stays open: the process exit closes it. A drive error answered with Enter still
+    // ends the run.
+    uint16_t number = kova.archive.single_disk_number;
+    if (open_archive(kova, kova.frame.archive_path) != 0 ||
+        prompt_for_diskette(kova, number) != 0 || identify_diskette(kova) != 0 ||
+        transfer_disk(kova) != 0) {
         return 1;
     }
     return 0;

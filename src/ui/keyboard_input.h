@@ -19,6 +19,15 @@ inline uint8_t key_char(KeyCode key) {
 inline uint8_t key_scan(KeyCode key) {
     return key >> 8;
 }
+// A key without a character (00h), or of the separate cursor block (E0h): its scan code
+// tells which.
+inline bool is_extended_key(KeyCode key) {
+    return key_char(key) == 0x00 || key_char(key) == 0xE0;
+}
+// Esc or Ctrl-C, which cancel the screens that wait for a choice.
+inline bool is_cancel_key(KeyCode key) {
+    return key_char(key) == key_esc || key_char(key) == key_ctrl_c;
+}
 
 void init_keyboard(Kova& kova);
 KeyCode read_key(Kova& kova);

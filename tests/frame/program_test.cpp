@@ -41,7 +41,8 @@ TEST_F(ProgramTest, DosFromVersion320Runs) {
                                  Dos::Version{5, 0}, Dos::Version{6, 22}}) {
         test::TestPlatform fresh;
         fresh.dos.dos_version = version;
-        fresh.dos.add_file("PROJECT._01", test::header_only_archive(1, 1));
+        fresh.dos.add_file("PROJECT._01", test::header_only_archive(1, 0));  // no diskettes
+        fresh.keyboard.script({keys::enter});                                // the overview
         Platform platform = fresh.platform();
         EXPECT_EQ(run_program(platform, {}), 0) << int{version.major} << "." << int{version.minor};
         EXPECT_TRUE(fresh.dos.stdout_text.empty());
@@ -56,8 +57,9 @@ class GiveBackTest : public test::FrameTest {
 };
 
 TEST_F(GiveBackTest, FinishGivesBackEverythingTakenAtStart) {
-    add_set("PROJECT", 2);
+    dos().add_file("PROJECT._01", test::header_only_archive(1, 0));  // a set of no diskettes
     for (uint8_t found_flag : {0, 1}) {
+        keyboard().script({keys::enter});  // the overview
         dos().break_flag = found_flag;
         dos().break_flag_sets.clear();
         dos().vector_calls.clear();
@@ -145,17 +147,16 @@ TEST_F(ProgramTest, SingleFileModeWithoutAFileNameFindsNothing) {
 }
 
 TEST_F(ProgramTest, StartScreenStatusLineAndHiddenCursorWhileTheLoopRuns) {
-    add_set("PROJECT", 1);
+    dos().add_file("PROJECT._01", test::header_only_archive(1, 0));
     bool frame = false, title = false, status = false, hidden = false;
-    dos().on_open = [&](const std::string&) {
-        if (dos().opens.size() == 2) {  // the loop's open, after the search's
-            frame = video().character_at(0, 0) == box_top_left &&
-                    video().attribute_at(0, 0) == kova_normal;
-            title = shows(1, 1, "  Kovadisk v2.03") && video().attribute_at(1, 3) == 0x70;
-            status = shows(23, 3, "Enter  Esc=Cancel");
-            hidden = video().cursor_hidden();
-        }
-    };
+    // The set overview is the loop's first screen.
+    keyboard().script(keys::enter, [&] {
+        frame =
+            video().character_at(0, 0) == box_top_left && video().attribute_at(0, 0) == kova_normal;
+        title = shows(1, 1, "  Kovadisk v2.03") && video().attribute_at(1, 3) == 0x70;
+        status = shows(23, 3, "Enter  Esc=Cancel");
+        hidden = video().cursor_hidden();
+    });
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(frame);
     EXPECT_TRUE(title);

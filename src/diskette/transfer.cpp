@@ -1,0 +1,149 @@
+#include "diskette/transfer.h"
+
+#include <span>
+
+#include "archive/checksum.h"
+#include "archive/track_stream.h"
+#include "diskette/drive_access.h"
+#include "diskette/invalidate.h"
+#include "diskette/media.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
+#include "ui/text_line.h"
+
+namespace kova {
+namespace {
+
+// The drive box of the diskette prompt, where the progress lines are written.
+constexpr int box_top = 16;
+constexpr int box_left = 20;
+constexpr int box_bottom = 21;
+constexpr int box_right = 60;
+
+enum class Image { data, label };
+
+TrackRequest track_request(Kova& kova, uint16_t cylinder, uint16_t head, uint16_t segment) {
+    const MediaGeometry& geometry = media_table[kova.diskette.media_index];
+    return TrackRequest{kova.diskette.target_drive_index,
+                        head,
+                        cylinder,
+                        1,
+                        geometry.sectors_per_track,
+                        FarAddress{0, segment}};
+}
+
+// A track that could not be written or read back may have left a partial image behind.
+void drive_failure(Kova& kova) {
+    invalidate_diskette(kova);
+    if (message_dialog(kova, msg_drive_access_error) == dialog_enter) {
+        kova.frame.retry_disk = flag_on;
+    }
+}
+
+// A failure of the track layout calls, which leave the diskette as it is.
+int geometry_failure(Kova& kova) {
+    if (message_dialog(kova, msg_drive_access_error) == dialog_enter) {
+        kova.frame.retry_disk = flag_on;
+    }
+    return 1;
+}
+
+// Writes, reads back and sums one track: 0, or 1 when the drive failed.
+int transfer_track(Kova& kova, uint16_t cylinder, uint16_t head, uint32_t& position,
+                   uint32_t& sum) {
+    if (write_image_track(kova, cylinder, head) != 0 ||
+        read_back_track(kova, cylinder, head) != 0) {
+        return 1;
+    }
+    sum += checksum_add(position, std::span<const uint8_t>(kova.diskette.verify_buffer.data(),
+                                                           kova.diskette.track_bytes));
+    return 0;
+}
+
+int transfer_image(Kova& kova, Image image) {
+    // The data image is only passed over when the label images alone are wanted.
+    const bool writing = image == Image::label || kova.frame.labels_only == flag_off;
+    const ArchiveHeader& header =
+        image == Image::data ? kova.archive.data_header : kova.archive.label_header;
+    const MediaGeometry& geometry = media_table[kova.diskette.media_index];
+    const uint8_t drive = kova.diskette.target_drive_index;
+    uint32_t position = 0;
+    uint32_t sum = 0;
+
+    if (image == Image::label) {
+        set_cursor(kova, 18, 23);
+        console_write(kova, format_text_line(kova, "Transferring LASER LABEL disk #%d...",
+                                             header.disk_number()));
+    } else if (writing) {
+        set_cursor(kova, 18, 23);
+        console_write(kova, format_text_line(kova, "Transferring diskette #%d of %d...",
+                                             header.disk_number(), header.disk_count()));
+    }
+    if (set_drive_geometry(kova, drive, geometry.sectors_per_track) != 0) {
+        return geometry_failure(kova);
+    }
+    for (uint16_t cylinder = 0; cylinder < geometry.cylinders; ++cylinder) {
+        if (abort_requested) {
+            // A label diskette keeps what was written of it.
+            if (image == Image::data) {
+                invalidate_diskette(kova);
+            }
+            return 1;
+        }
+        for (uint16_t head = 0; head < 2; ++head) {
+            if (read_track_record(kova) != 0) {
+                return 1;
+            }
+            if (writing && transfer_track(kova, cylinder, head, position, sum) != 0) {
+                return 1;
+            }
+        }
+    }
+    if (restore_drive_geometry(kova, drive) != 0) {
+        return geometry_failure(kova);
+    }
+    if (writing && sum != header.stored_checksum()) {
+        if (image == Image::data) {
+            invalidate_diskette(kova);
+        } else {
+            // A label diskette loses only its first track, written over with zeros.
+            std::fill_n(kova.archive.track_buffer.begin(), kova.diskette.track_bytes, 0);
+            write_image_track(kova, 0, 0);
+        }
+        if (message_dialog(kova, msg_checksum_error) == dialog_esc) {
+            return 1;
+        }
+    }
+    clear_window(kova, box_top, box_left, box_bottom, box_right, kova.ui.attr_reverse);
+    return 0;
+}
+
+}  // namespace
+
+int write_image_track(Kova& kova, uint16_t cylinder, uint16_t head) {
+    set_cursor(kova, 19, 29);
+    console_write(kova, format_text_line(kova, "cylinder %2d - head %d", cylinder, head));
+    if (write_track(kova, track_request(kova, cylinder, head, track_buffer_segment)) != 0) {
+        drive_failure(kova);
+        return 1;
+    }
+    return 0;
+}
+
+int read_back_track(Kova& kova, uint16_t cylinder, uint16_t head) {
+    if (read_track(kova, track_request(kova, cylinder, head, verify_buffer_segment)) != 0) {
+        drive_failure(kova);
+        return 1;
+    }
+    return 0;
+}
+
+int transfer_disk(Kova& kova) {
+    return transfer_image(kova, Image::data);
+}
+
+int transfer_label_disk(Kova& kova) {
+    return transfer_image(kova, Image::label);
+}
+
+}  // namespace kova

@@ -1,0 +1,37 @@
+#pragma once
+// kova's command line on Linux: the options that say what stands in for the PC's drives and
+// printer, --help and --version, and the DOS options, which go to the program untouched.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kova::linux_provider {
+
+struct LinuxOptions {
+    std::optional<std::string> drive_a;  // --drive-a=PATH
+    std::optional<std::string> drive_b;
+    std::optional<uint8_t> type_a;  // --type-a=T as the CMOS drive type, 0 to 15
+    std::optional<uint8_t> type_b;
+    std::optional<std::chrono::milliseconds> drive_delay;  // --drive-delay=MS
+    std::optional<std::string> printer;      // --printer=DEST: a path, or `|` and a command
+    std::vector<std::string> dos_arguments;  // every argument not starting with "--", in order
+};
+
+struct CommandLine {
+    enum class Action { run, help, version, refuse };
+    Action action = Action::run;
+    LinuxOptions options;
+    std::string error;  // with refuse: what is wrong, in one line
+};
+
+// Reads the arguments after the program name. The first --help, --version or bad option
+// decides; a later option of the same name replaces an earlier one.
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+// The text of `kova --help`.
+const char* usage_text();
+
+}  // namespace kova::linux_provider

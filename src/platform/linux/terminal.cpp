@@ -1,0 +1,205 @@
+#include "platform/linux/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace kova::linux_provider {
+namespace {
+
+// Esc answers within this many milliseconds; the rest of a function key's sequence arrives with
+// it in one write of the terminal.
+constexpr int escape_delay_ms = 25;
+
+// What a fatal signal's handler needs to give the terminal back: the mode found at start and the
+// bytes that leave the full screen. Written once when the terminal is taken over, before the
+// handlers are installed.
+constexpr int guarded_signals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
+                                   SIGQUIT, SIGINT, SIGTERM, SIGHUP};
+constexpr int guarded_count = sizeof guarded_signals / sizeof guarded_signals[0];
+struct termios guard_mode;
+char guard_bytes[256];
+std::size_t guard_length = 0;
+struct sigaction guard_kept[guarded_count];
+bool guard_installed[guarded_count];
+
+void on_fatal_signal(int signal_number) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &guard_mode);
+    ssize_t ignored = write(STDOUT_FILENO, guard_bytes, guard_length);
+    (void)ignored;
+    // SA_RESETHAND has put back the default: the signal ends the process as it would have.
+    raise(signal_number);
+}
+
+void append_capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return;
+    }
+    std::size_t length = std::strlen(value);
+    if (guard_length + length <= sizeof guard_bytes) {
+        std::memcpy(guard_bytes + guard_length, value, length);
+        guard_length += length;
+    }
+}
+
+void install_guard() {
+    guard_length = 0;
+    append_capability("sgr0");
+    append_capability("cnorm");
+    append_capability("rmcup");
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int i = 0; i < guarded_count; ++i) {
+        // Only where the signal would end the process untidily; a handler already there (a
+        // sanitizer's) or an ignored signal stays as it is.
+        sigaction(guarded_signals[i], nullptr, &guard_kept[i]);
+        guard_installed[i] = guard_kept[i].sa_handler == SIG_DFL;
+        if (guard_installed[i]) {
+            sigaction(guarded_signals[i], &action, nullptr);
+        }
+    }
+}
+
+void remove_guard() {
+    for (int i = 0; i < guarded_count; ++i) {
+        if (guard_installed[i]) {
+            sigaction(guarded_signals[i], &guard_kept[i], nullptr);
+            guard_installed[i] = false;
+        }
+    }
+}
+
+void write_all(std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+        if (written <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Starts the colours where there are any to use; COLORS is known only after start_color.
+ColourDepth start_colours() {
+    const char* no_color = std::getenv("NO_COLOR");
+    if ((no_color != nullptr && no_color[0] != '\0') || !has_colors() || start_color() == ERR) {
+        return ColourDepth::none;
+    }
+    use_default_colors();
+    return COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+}
+
+}  // namespace
+
+std::optional<std::string> terminal_refusal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        return "kova needs a terminal: standard input and output must both be a terminal.";
+    }
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
+        (size.ws_row < needed_rows || size.ws_col < needed_columns)) {
+        return "kova needs a terminal of at least 80 columns and 25 rows; this one has " +
+               std::to_string(size.ws_col) + " columns and " + std::to_string(size.ws_row) +
+               " rows.";
+    }
+    return std::nullopt;
+}
+
+Terminal::~Terminal() {
+    close();
+}
+
+std::optional<std::string> Terminal::open() {
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (tcgetattr(STDIN_FILENO, &guard_mode) != 0) {
+        return "kova cannot read the terminal's settings.";
+    }
+    set_escdelay(escape_delay_ms);
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) {
+        const char* term = std::getenv("TERM");
+        return std::string("kova cannot use the terminal type '") + (term ? term : "") + "'.";
+    }
+    open_ = true;
+    install_guard();
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    colours_ = start_colours();
+    // A terminal that reported no size at the check is measured now.
+    if (LINES < needed_rows || COLS < needed_columns) {
+        std::string message =
+            "kova needs a terminal of at least 80 columns and 25 rows; this one "
+            "has " +
+            std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.";
+        close();
+        return message;
+    }
+    return std::nullopt;
+}
+
+void Terminal::close() {
+    if (!open_) {
+        return;
+    }
+    endwin();
+    remove_guard();
+    delscreen(screen_);
+    screen_ = nullptr;
+    open_ = false;
+    write_all(held_output_);
+    held_output_.clear();
+}
+
+bool Terminal::break_checking() {
+    struct termios mode;
+    return tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ISIG) != 0;
+}
+
+void Terminal::set_break_checking(bool on) {
+    if (!open_) {
+        return;
+    }
+    if (on) {
+        noraw();
+        cbreak();
+    } else {
+        raw();
+    }
+}
+
+void Terminal::leave() {
+    if (open_) {
+        def_prog_mode();
+        endwin();
+    }
+}
+
+void Terminal::enter() {
+    if (open_) {
+        reset_prog_mode();
+        refresh();
+    }
+}
+
+void Terminal::write_stdout(std::string_view text) {
+    if (open_) {
+        held_output_.append(text);
+    } else {
+        write_all(text);
+    }
+}
+
+}  // namespace kova::linux_provider

@@ -1,0 +1,59 @@
+#pragma once
+// The terminal taken over with curses for the run and given back on every way out: its modes,
+// the hand-over to a child, standard output held back while the screen is shown.
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/linux/linux_dos.h"
+#include "platform/linux/pc_colours.h"
+
+struct screen;  // curses' SCREEN
+
+namespace kova::linux_provider {
+
+constexpr int needed_rows = 25;
+constexpr int needed_columns = 80;
+
+// Why the terminal cannot be taken over (standard input or output not a terminal, fewer than
+// 80 columns or 25 rows), found without changing anything. nullopt when it can.
+std::optional<std::string> terminal_refusal();
+
+class Terminal : public Console {
+  public:
+    Terminal() = default;
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Takes the terminal over: full screen, no echo, keys one at a time, Esc at once. A fatal
+    // signal gives it back before the process ends. A message when curses cannot start (an
+    // unknown TERM).
+    std::optional<std::string> open();
+    // Gives the terminal back as it was, then writes the standard output held back. Does nothing
+    // when it is not taken over.
+    void close();
+
+    // UTF-8 locale: the screen's characters as Unicode glyphs; otherwise as ASCII.
+    bool utf8() const { return utf8_; }
+    // None with NO_COLOR set or a terminal without colours.
+    ColourDepth colours() const { return colours_; }
+
+    // Read from the terminal's mode also when it is not taken over; set only while it is.
+    bool break_checking() override;
+    void set_break_checking(bool on) override;
+    void leave() override;
+    void enter() override;
+    void write_stdout(std::string_view text) override;
+
+  private:
+    ::screen* screen_ = nullptr;  // curses' SCREEN while the terminal is taken over
+    bool open_ = false;
+    bool utf8_ = false;
+    ColourDepth colours_ = ColourDepth::none;
+    std::string held_output_;
+};
+
+}  // namespace kova::linux_provider

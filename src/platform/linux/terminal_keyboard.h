@@ -1,0 +1,32 @@
+#pragma once
+// The terminal's keys as BIOS keystrokes. Ctrl-C is the break key; after SIGTERM, SIGHUP or the
+// end of the terminal's input every key read is Esc, so that every screen unwinds to the end.
+
+#include "platform/keyboard_buffer.h"
+#include "platform/linux/break_vectors.h"
+#include "platform/linux/terminal_screen.h"
+
+namespace kova::linux_provider {
+
+class TerminalKeyboard : public KeyboardBuffer {
+  public:
+    // Status flags with bit 4 set: an enhanced keyboard.
+    TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors);
+
+  protected:
+    // Brings the screen up to date and waits for a key.
+    void wait_for_keystroke() override;
+    void poll_keystrokes() override;
+
+  private:
+    // Pushes every key curses holds; how many were pushed.
+    int take_keys(bool input_readable);
+    bool input_over() const;
+
+    TerminalScreen& screen_;
+    const BreakVectors& vectors_;
+    bool input_ended_ = false;
+    int empty_reads_ = 0;  // times the input was readable and held no key
+};
+
+}  // namespace kova::linux_provider

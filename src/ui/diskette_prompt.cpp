@@ -1,0 +1,247 @@
+#include "ui/diskette_prompt.h"
+
+#include <string>
+
+#include "diskette/drive_access.h"
+#include "diskette/identify.h"
+#include "diskette/media.h"
+#include "diskette/transfer.h"
+#include "ui/dialogs.h"
+#include "ui/drive_rules.h"
+#include "ui/keyboard_input.h"
+#include "ui/label_printing.h"
+#include "ui/screen.h"
+#include "ui/text_line.h"
+
+namespace kova {
+namespace {
+
+constexpr uint8_t scan_f5 = 0x3F;
+constexpr uint8_t scan_pgup = 0x49;
+constexpr uint8_t scan_pgdn = 0x51;
+
+// Draws the label text in the layout of the data image's media type and leaves the cursor at
+// the heading's place: 3.5-inch labels get eleven rows, 5.25-inch labels eight.
+void draw_label(Kova& kova, const std::string& label_text) {
+    const unsigned media_type = kova.archive.data_header.media_type();
+    const bool three_and_a_half = media_type == 3 || media_type == 4;
+    const int top = three_and_a_half ? 4 : 5;
+    const int bottom = three_and_a_half ? 14 : 12;
+    clear_window(kova, top, 8, bottom, 69, kova.ui.attr_reverse);
+    show_text_panel(kova, top, 9, bottom, 69, label_text);
+    set_cursor(kova, top - 1, 8);
+}
+
+// The drive box with its first line; the second line is left to the caller.
+void draw_drive_box(Kova& kova, const std::string& first_line) {
+    clear_window(kova, 16, 20, 21, 60, kova.ui.attr_normal);
+    draw_box(kova, 16, 20, 21, 60, kova.ui.attr_reverse);
+    set_cursor(kova, 18, 24);
+    console_write(kova, first_line);
+    set_cursor(kova, 19, 24);
+}
+
+// Keys typed before the prompt appeared must not answer it.
+void discard_typed_ahead(Kova& kova) {
+    while (key_waiting(kova) != 0) {
+        read_key(kova);
+    }
+}
+
+// The end of a prompt that was answered: the drive box is emptied for the transfer.
+int end_prompt(Kova& kova) {
+    clear_window(kova, 17, 21, 20, 59, kova.ui.attr_normal);
+    show_block(kova, msg_status_blank, kova.ui.attr_normal);
+    return 0;
+}
+
+std::string media_text(Kova& kova) {
+    return std::string(media_name(kova.archive.data_header.media_type()));
+}
+
+// Reads the label image's header behind the data image. A read that fails or meets the end of
+// the file leaves no usable header: the read-error dialog offers to read it again from the same
+// place (Enter) or to give up (Esc, 1). Nothing has been written yet, so nothing is invalidated.
+int read_label_header(Kova& kova) {
+    Dos& dos = kova.platform.dos;
+    const FileHandle file = kova.archive.archive_fd;
+    const std::optional<uint32_t> start = dos.seek(file, SeekOrigin::current, 0);
+    for (;;) {
+        if (start && dos.read(file, kova.archive.label_header.bytes) == int{header_bytes}) {
+            return 0;
+        }
+        if (message_dialog(kova, msg_archive_read_error) == dialog_esc) {
+            return 1;
+        }
+        if (start) {
+            dos.seek(file, SeekOrigin::start, static_cast<int32_t>(*start));
+        }
+    }
+}
+
+}  // namespace
+
+int prompt_for_diskette(Kova& kova, uint16_t& number) {
+    FrameState& frame = kova.frame;
+    UiState& ui = kova.ui;
+    const ArchiveHeader& header = kova.archive.data_header;
+    const unsigned media_type = header.media_type();
+    const unsigned type_a = cmos_drive_type(kova, 'A');
+    const unsigned type_b = cmos_drive_type(kova, 'B');
+
+    clear_window(kova, 3, 3, 15, 77, ui.attr_normal);
+    draw_label(kova, header.label_text());
+    const char chosen = automatic_drive(type_a, type_b, media_type);
+    if (chosen == 0) {
+        esc_only_dialog(kova, msg_no_compatible_drive);
+        return 1;
+    }
+    frame.target_drive_letter = chosen;
+    console_write(kova,
+                  format_text_line(
+                      kova, "The label on diskette #%d should appear exactly as follows:", number));
+    const bool paging = ui.transfer_all == flag_off && frame.single_file_mode == flag_off;
+    show_block(kova, paging ? msg_status_print_page : msg_status_print, ui.attr_normal);
+    draw_drive_box(kova, format_text_line(kova, "To create diskette #%d, insert a", number));
+    const std::string& second_line =
+        format_text_line(kova, "%s diskette in drive [X].", media_text(kova).c_str());
+    console_write(kova, second_line);
+    // The letter goes on the X of "[X]".
+    const int letter_column = 21 + static_cast<int>(second_line.size());
+    discard_typed_ahead(kova);
+
+    auto show_letter = [&] {
+        set_cursor(kova, 19, letter_column);
+        write_char(kova, static_cast<uint8_t>(frame.target_drive_letter), ui.attr_reverse);
+        kova.diskette.target_drive_index = static_cast<uint8_t>(frame.target_drive_letter - 'A');
+    };
+    auto fit_of = [&](char letter) {
+        return drive_fit(letter == 'A' ? type_a : type_b, media_type);
+    };
+    auto warning_accepted_by_user = [&] {
+        return message_dialog(kova, msg_low_density_warning) == dialog_enter;
+    };
+
+    if (frame.single_file_mode != flag_off) {
+        show_letter();
+        return end_prompt(kova);
+    }
+    cursor_show(kova);
+    bool warning_accepted = false;
+    for (;;) {
+        show_letter();
+        KeyCode key = read_key(kova);
+        if (abort_requested) {
+            return 1;
+        }
+        const uint8_t c = key_char(key);
+        if (is_cancel_key(key)) {
+            return 1;
+        }
+        if (c == 'A' || c == 'a' || c == 'B' || c == 'b') {
+            const char letter = (c == 'A' || c == 'a') ? 'A' : 'B';
+            const DriveFit fit = fit_of(letter);
+            if (!fit.takes) {
+                beep(kova);
+            } else {
+                if (fit.needs_warning) {
+                    if (!warning_accepted_by_user()) {
+                        return 1;
+                    }
+                    warning_accepted = true;
+                }
+                frame.target_drive_letter = letter;
+            }
+            if (warning_accepted) {
+                // The warning blanked the status line.
+                cursor_hide(kova);
+                show_block(kova,
+                           ui.transfer_all != flag_off ? msg_status_print : msg_status_print_page,
+                           ui.attr_normal);
+                cursor_show(kova);
+            }
+        } else if (c == key_enter) {
+            if (!warning_accepted && fit_of(frame.target_drive_letter).needs_warning &&
+                !warning_accepted_by_user()) {
+                return 1;
+            }
+            break;
+        } else if (is_extended_key(key) && key_scan(key) == scan_f5) {
+            print_label(kova, header.label_text());
+        } else if (is_extended_key(key) &&
+                   (key_scan(key) == scan_pgup || key_scan(key) == scan_pgdn)) {
+            if (ui.transfer_all != flag_off) {
+                beep(kova);
+                continue;
+            }
+            // The caller adds one: PgUp shows the diskette before, PgDn the one after, and
+            // both wrap around the set.
+            const uint16_t count = header.disk_count();
+            if (key_scan(key) == scan_pgup) {
+                number = number == 1 ? count - 1 : number - 2;
+            } else if (number == count) {
+                number = 0;
+            }
+            return 2;
+        } else {
+            beep(kova);
+        }
+    }
+    cursor_hide(kova);
+    return end_prompt(kova);
+}
+
+int prompt_for_label_disk(Kova& kova) {
+    UiState& ui = kova.ui;
+    const ArchiveHeader& label = kova.archive.label_header;
+    clear_window(kova, 3, 3, 15, 77, ui.attr_normal);
+    draw_label(kova, label.label_text());
+    console_write(kova, format_text_line(
+                            kova, "The label on LASER LABEL DISKETTE #%d should appear as follows:",
+                            label.disk_number()));
+    show_block(kova, msg_status_print, ui.attr_normal);
+    draw_drive_box(
+        kova, format_text_line(kova, "To create LASER disk #%d, insert a", label.disk_number()));
+    // The label diskette goes into the drive chosen for its data diskette.
+    console_write(kova, format_text_line(kova, "%s diskette in drive %c.", media_text(kova).c_str(),
+                                         kova.frame.target_drive_letter));
+    discard_typed_ahead(kova);
+    for (;;) {
+        KeyCode key = read_key(kova);
+        if (abort_requested || is_cancel_key(key)) {
+            return 1;
+        }
+        if (key_char(key) == key_enter) {
+            return end_prompt(kova);
+        }
+        if (key_char(key) == 0x00 && key_scan(key) == scan_f5) {
+            print_label(kova, label.label_text());
+        } else {
+            beep(kova);
+        }
+    }
+}
+
+int offer_label_disk(Kova& kova) {
+    UiState& ui = kova.ui;
+    if (kova.frame.labels_only == flag_off) {
+        show_block(kova, msg_status_blank, ui.attr_normal);
+        SavedWindow saved = save_window(kova, 9, 8, 22, 69);
+        clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
+        draw_box(kova, 9, 8, 22, 69, ui.attr_reverse);
+        show_block(kova, msg_label_disk_offer, ui.attr_normal);
+        show_block(kova, msg_keys_enter_esc, ui.attr_normal);
+        const int answer = wait_enter_or_esc(kova);
+        restore_window(kova, 9, 8, 22, 69, std::move(saved));
+        if (answer == dialog_esc) {
+            return 0;
+        }
+    }
+    if (read_label_header(kova) != 0 || prompt_for_label_disk(kova) != 0 ||
+        identify_diskette(kova) != 0 || transfer_label_disk(kova) != 0) {
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace kova

@@ -1,0 +1,171 @@
+#include "ui/set_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "archive/set_discovery.h"
+#include "diskette/media.h"
+#include "ui/dialogs.h"
+#include "ui/keyboard_input.h"
+#include "ui/screen.h"
+#include "ui/text_line.h"
+
+namespace kova {
+namespace {
+
+constexpr uint8_t scan_up = 0x48;
+constexpr uint8_t scan_down = 0x50;
+constexpr uint8_t scan_f9 = 0x43;
+
+constexpr std::string_view all_item = " All diskettes in the set        ";
+constexpr std::string_view selected_item = " Selected diskettes from the set ";
+constexpr int all_row = 14;
+constexpr int selected_row = 15;
+constexpr int item_column = 22;
+
+// The set name is shown from column 61 inside its field, which ends at column 69.
+constexpr std::size_t set_name_cells = 9;
+
+// Waits for Enter (0) or a cancel (1: Esc, Ctrl-C, or a break noted after any key); every other
+// key goes to `act`.
+template <typename Act>
+int wait_for_enter(Kova& kova, Act act) {
+    for (;;) {
+        KeyCode key = read_key(kova);
+        if (abort_requested || is_cancel_key(key)) {
+            return 1;
+        }
+        if (key_char(key) == key_enter) {
+            return 0;
+        }
+        act(key);
+    }
+}
+
+void draw_item(Kova& kova, int row, std::string_view text, bool chosen) {
+    set_cursor(kova, row, item_column);
+    write_text(kova, text, chosen ? kova.ui.attr_reverse : kova.ui.attr_normal);
+}
+
+// Media types past the name table count, and show, as "Unknown".
+unsigned media_row(unsigned media_type) {
+    return media_type <= highest_media_type ? media_type : 0;
+}
+
+// COMSPEC names the command interpreter; where it is not set, the user's SHELL, else /bin/sh.
+std::string command_interpreter(Kova& kova) {
+    for (const char* name : {"COMSPEC", "SHELL"}) {
+        std::optional<std::string> value = kova.platform.dos.environment(name);
+        if (value && !value->empty()) {
+            return *value;
+        }
+    }
+    return "/bin/sh";
+}
+
+}  // namespace
+
+int show_set_screen(Kova& kova) {
+    UiState& ui = kova.ui;
+    show_block(kova, msg_set_labels, ui.attr_normal);
+    show_block(kova, msg_set_fields, ui.attr_reverse);
+    set_cursor(kova, 4, 61);
+    write_text(kova, std::string_view(kova.archive.set_name).substr(0, set_name_cells),
+               ui.attr_reverse);
+    set_cursor(kova, 7, 9);
+    write_text(kova, kova.archive.data_header.description(), ui.attr_reverse);
+    draw_box(kova, 9, 8, 17, 69, ui.attr_reverse);
+    show_block(kova, msg_transfer_menu, ui.attr_normal);
+    set_cursor(kova, 12, 13);
+    console_write(kova, format_text_line(kova, "The total number of diskettes in this set is:  %d.",
+                                         kova.archive.data_header.disk_count()));
+    draw_item(kova, all_row, all_item, true);
+
+    const int answer = wait_for_enter(kova, [&](KeyCode key) {
+        if (is_extended_key(key) && (key_scan(key) == scan_up || key_scan(key) == scan_down)) {
+            // Two items: either key chooses the other one.
+            bool all = ui.transfer_all == flag_on;
+            draw_item(kova, all_row, all_item, !all);
+            draw_item(kova, selected_row, selected_item, all);
+            ui.transfer_all = all ? flag_off : flag_on;
+        } else {
+            beep(kova);
+        }
+    });
+    if (answer != 0) {
+        return 1;
+    }
+    clear_window(kova, 9, 8, 17, 69, ui.attr_normal);
+    return show_media_summary(kova);
+}
+
+int show_media_summary(Kova& kova) {
+    UiState& ui = kova.ui;
+    if (ui.transfer_all != flag_on) {
+        return 0;
+    }
+    auto& counts = kova.diskette.needed_counts;
+    unsigned number = 1;
+    // The count is read afresh for every pass: each header read replaces data_header.
+    for (; number <= kova.archive.data_header.disk_count(); ++number) {
+        if (peek_header(kova, number) == 0) {
+            ++counts[media_row(kova.archive.data_header.media_type())];
+        }
+    }
+    if (number == 1) {
+        return 0;
+    }
+    show_block(kova, msg_status_blank, ui.attr_normal);
+    clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
+    draw_box(kova, 9, 8, 22, 69, ui.attr_reverse);
+    show_block(kova, msg_media_needed, ui.attr_normal);
+    show_block(kova, msg_keys_shell, ui.attr_normal);
+
+    // Every data diskette gets a label diskette when the label images are offered as well.
+    const bool doubled = kova.frame.labels_too != flag_off && kova.frame.labels_only == flag_off;
+    int row = 14;
+    for (unsigned type = 0; type <= highest_media_type; ++type) {
+        if (counts[type] == 0) {
+            continue;
+        }
+        set_cursor(kova, row++, 25);
+        unsigned needed = doubled ? 2u * counts[type] : counts[type];
+        console_write(kova, format_text_line(kova, "%3u - %s", needed,
+                                             std::string(media_name(type)).c_str()));
+    }
+    if (row == 14) {
+        set_cursor(kova, 14, 25);
+        console_write(kova, "* No diskette found in specified range *");
+    }
+
+    const int answer = wait_for_enter(kova, [&](KeyCode key) {
+        // The cursor-block keys (E0h) are no function keys.
+        if (key_char(key) == 0x00 && key_scan(key) == scan_f9) {
+            run_dos_shell(kova);
+        } else {
+            beep(kova);
+        }
+    });
+    if (answer != 0) {
+        return 1;
+    }
+    clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
+    return 0;
+}
+
+void run_dos_shell(Kova& kova) {
+    UiState& ui = kova.ui;
+    SavedWindow saved = save_window(kova, 0, 0, 24, 79);
+    ui.text_line = command_interpreter(kova);
+    clear_window(kova, 0, 0, 24, 79, ui.attr_initial);
+    set_cursor(kova, 0, 0);
+    write_text(kova, "Type EXIT to return to KOVA", ui.attr_normal);
+    cursor_show(kova);
+    // Neither the interpreter's result nor a failure to start it is reported.
+    kova.platform.dos.execute(ui.text_line, {"COMMAND"});
+    clear_window(kova, 0, 0, ui.screen_rows - 1, ui.screen_cols - 1, ui.attr_initial);
+    restore_window(kova, 0, 0, 24, 79, std::move(saved));
+    cursor_hide(kova);
+}
+
+}  // namespace kova

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# What kova refuses before it takes anything over: a terminal smaller than 80 x 25, standard input
+# or output that is not a terminal, unknown options and bad values; --help and --version.
+source "$(dirname "$0")/lib.sh"
+e2e_init
+mkdir "$E2E_WORK/empty"
+
+for size in 79x25 80x24 60x20; do
+    rm -f "$E2E_WORK/exit_code"
+    e2e_start "$E2E_WORK/empty" "$size" --
+    code=$(e2e_wait_exit)
+    [ "$code" = 1 ] || e2e_fail "$size: exit code $code, expected 1"
+    e2e_expect_given_back
+    e2e_screen | tr -d '\n' | grep -qF "kova needs a terminal of at least 80 columns and 25 rows" ||
+        e2e_fail "$size: no clear message"
+    tmux -L "$E2E_SOCKET" kill-session -t kova
+done
+
+set +e
+message=$("$KOVA" </dev/null 2>&1)
+code=$?
+set -e
+[ "$code" = 1 ] || e2e_fail "not a terminal: exit code $code"
+[ "$message" = "kova needs a terminal: standard input and output must both be a terminal." ] ||
+    e2e_fail "not a terminal: '$message'"
+
+expect_refused() {
+    local expected=$1
+    shift
+    set +e
+    local message
+    message=$("$KOVA" "$@" </dev/null 2>&1 >/dev/null)
+    local code=$?
+    set -e
+    [ "$code" = 1 ] || e2e_fail "$*: exit code $code"
+    [ "$(echo "$message" | head -1)" = "kova: $expected" ] || e2e_fail "$*: '$message'"
+}
+expect_refused "unknown option '--colour'" --colour
+expect_refused "bad drive type '3M' for --type-a (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to 15)" /L --type-a=3M
+expect_refused "bad delay 'x' for --drive-delay (milliseconds, 0 to 10000)" --drive-delay=x
+
+"$KOVA" --help </dev/null | grep -qF -- "--drive-a=PATH" || e2e_fail "--help"
+[ "$("$KOVA" --version </dev/null)" = "kova 2.03" ] || e2e_fail "--version"
+echo "PASSED"

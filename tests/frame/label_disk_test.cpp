@@ -1,0 +1,202 @@
+// Whole runs with laser-label images behind the data images: /L with its offer, /LO without it,
+// label checksum errors, breaks and a label header cut short.
+
+#include <gtest/gtest.h>
+
+#include "scenario.h"
+
+namespace kova::test {
+namespace {
+
+using namespace keys;
+
+constexpr MediaType k360 = 1;
+
+class LabelDiskTest : public Scenario {
+  protected:
+    void SetUp() override {
+        set_drives(drive_type_360k, drive_type_none);
+        stack_blanks(0, k360);
+        shoot_at_prompts();
+        member_.with_label_image = true;
+        member_.label_image_text = "LASER\nLABELS";
+    }
+
+    std::vector<uint8_t> data(uint8_t number = 1) {
+        return data_image(members_[number - 1], number);
+    }
+    std::vector<uint8_t> label(uint8_t number = 1) {
+        return label_image(members_[number - 1], number);
+    }
+
+    Member member_;
+};
+
+TEST_F(LabelDiskTest, OfferThenLabelPromptThenTheLabelDisketteWrittenAndVerified) {
+    add_set({member_});
+    ScreenShot offer, prompt;
+    keys({enter, enter, enter});  // overview, summary, data prompt
+    key_with_shot(enter, offer);
+    key_with_shot(enter, prompt);
+    EXPECT_EQ(run({"/L"}), 0);
+    EXPECT_EQ(final_message(), complete);
+
+    expect_frame(offer, 9, 8, 22, 69, attr_reverse);
+    expect_text(offer, 11, 13, "This KOVA archive file contains a diskette image of", attr_normal);
+    expect_text(offer, 12, 13, "the LASER PRINTER LABEL files.  Press ENTER if you", attr_normal);
+    expect_text(offer, 13, 13, "wish to download this diskette or press ESC to", attr_normal);
+    expect_text(offer, 14, 13, "ignore this diskette.", attr_normal);
+    expect_text(offer, 21, 13, "Enter  Esc=Cancel", attr_normal);
+    EXPECT_TRUE(offer.blank(23, 3, 23, 63));
+
+    // The 5.25-inch layout of the data image, with the label image's own text and number.
+    expect_text(prompt, 4, 8,
+                "The label on LASER LABEL DISKETTE #1 should appear as follows:", attr_normal);
+    expect_text(prompt, 5, 9, "LASER", attr_reverse);
+    expect_text(prompt, 6, 9, "LABELS", attr_reverse);
+    expect_frame(prompt, 16, 20, 21, 60, attr_reverse);
+    expect_text(prompt, 18, 24, "To create LASER disk #1, insert a", attr_normal);
+    expect_text(prompt, 19, 24, "360 Kbyte diskette in drive A.", attr_normal);
+    expect_text(prompt, 23, 3, "Enter  Esc=Cancel  F5=Print Label" + std::string(28, ' '),
+                attr_normal);
+
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0] == data());
+    EXPECT_TRUE(written[1] == label());
+}
+
+TEST_F(LabelDiskTest, EscInTheOfferSkipsItAndRestoresTheScreenUnderIt) {
+    add_set({member_, Member{}});
+    ScreenShot data_prompt;
+    keys({enter, enter});
+    key_with_shot(enter, data_prompt);
+    keys({esc, enter});  // the offer, diskette 2
+    EXPECT_EQ(run({"/L"}), 0);
+    ASSERT_EQ(prompt_starts_.size(), 2u);
+    // What diskette 2's prompt found: the label panel and heading of diskette 1 as the prompt
+    // left them, and its drive box turned into a reverse block by the transfer.
+    const ScreenShot& after = prompt_starts_[1];
+    for (int row = 9; row <= 22; ++row) {
+        for (int column = 8; column <= 69; ++column) {
+            const bool in_box = row >= 16 && row <= 21 && column >= 20 && column <= 60;
+            if (in_box) {
+                EXPECT_EQ(after.character(row, column), ' ') << row << ", " << column;
+                EXPECT_EQ(after.attribute(row, column), attr_reverse) << row << ", " << column;
+            } else {
+                EXPECT_EQ(after.character(row, column), data_prompt.character(row, column))
+                    << row << ", " << column;
+                EXPECT_EQ(after.attribute(row, column), data_prompt.attribute(row, column))
+                    << row << ", " << column;
+            }
+        }
+    }
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0] == data(1));
+    EXPECT_TRUE(written[1] == data(2));
+}
+
+TEST_F(LabelDiskTest, LabelsOnlyPassesOverTheDataImageAndWritesTheLabelWithoutTheOffer) {
+    add_set({member_});
+    keys({enter, enter, enter, enter});  // overview, summary, data prompt, label prompt
+    EXPECT_EQ(run({"/LO"}), 0);
+    EXPECT_EQ(final_message(), complete);
+    EXPECT_EQ(disk_.track_writes, 80);  // the label image's only
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0] == label());
+}
+
+TEST_F(LabelDiskTest, NoOfferWhenTheFileEndsBehindTheDataImage) {
+    add_set({Member{}});
+    keys({enter, enter, enter});
+    EXPECT_EQ(run({"/L"}), 0);
+    EXPECT_EQ(diskettes(0).size(), 1u);
+}
+
+TEST_F(LabelDiskTest, ALabelImageWithAWrongChecksumLosesItsFirstTrackButIsNotInvalidated) {
+    member_.bad_label_checksum = true;
+    add_set({member_});
+    ScreenShot dialog;
+    keys({enter, enter, enter, enter, enter});  // to the label prompt
+    key_with_shot(enter, dialog);
+    EXPECT_EQ(run({"/L"}), 0);
+    expect_text(dialog, 12, 13, "A checksum error has occurred.  The diskette just", attr_alert);
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0] == data());
+    std::vector<uint8_t> expected = label();
+    std::fill_n(expected.begin(), track_bytes_of(k360), 0);
+    EXPECT_TRUE(written[1] == expected);
+    EXPECT_TRUE(sectors_written(0).empty());
+    EXPECT_EQ(disk_.track_writes, 80 + 80 + 1);
+}
+
+TEST_F(LabelDiskTest, ABreakDuringTheLabelImageLeavesThatDisketteAsWritten) {
+    add_set({member_});
+    disk_.before_track_write = [this](uint16_t cylinder, uint16_t) {
+        if (disk_.track_writes > 80 && cylinder == 5) {
+            abort_requested = 1;
+        }
+    };
+    keys({enter, enter, enter, enter, enter});
+    EXPECT_EQ(run({"/L"}), 1);
+    EXPECT_EQ(final_message(), incomplete);
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0] == data());
+    // Cylinders 0 to 5 of the label image on a blank diskette, nothing cleared.
+    std::vector<uint8_t> expected = blank_diskette_image(k360);
+    const std::size_t written_bytes = 12u * track_bytes_of(k360);
+    std::vector<uint8_t> image = label();
+    std::copy_n(image.begin(), written_bytes, expected.begin());
+    EXPECT_TRUE(written[1] == expected);
+    EXPECT_TRUE(sectors_written(0).empty());
+}
+
+TEST_F(LabelDiskTest, ADriveErrorOnTheLabelImageAnsweredWithEnterRepeatsTheDataDiskette) {
+    add_set({member_});
+    // Track writes count over the run: the label image's first one is the 81st.
+    disk_.before_track_write = [this](uint16_t, uint16_t) {
+        if (disk_.track_writes == 81) {
+            test_.disk.inject({FaultKind::track_write, 0, 0, 0, 0, 1});
+        }
+    };
+    keys({enter, enter, enter, enter, enter});  // to the label prompt
+    keys({enter});                              // the drive access error
+    keys({enter, enter, enter});                // data prompt, offer, label prompt again
+    EXPECT_EQ(run({"/L"}), 0);
+    EXPECT_EQ(prompt_starts_.size(), 2u);
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 4u);  // data, the failed label diskette, data again, label
+    EXPECT_TRUE(written[0] == data());
+    EXPECT_TRUE(written[2] == data());
+    EXPECT_TRUE(written[3] == label());
+}
+
+// A label header cut short by the end of the file cannot be used: the read-error dialog offers
+// to read it again, Esc gives up. The data diskette already written is left as it is.
+TEST_F(LabelDiskTest, ALabelHeaderCutShortByTheEndOfTheFileIsReportedAndGivenUp) {
+    add_set({Member{}});
+    std::vector<uint8_t> file = test_.dos.file_bytes(file_name(1));
+    file.insert(file.end(), 100, 'K');
+    test_.dos.add_file(file_name(1), file);
+    ScreenShot first, second;
+    keys({enter, enter, enter, enter});  // overview, summary, data prompt, offer
+    key_with_shot(enter, first);
+    key_with_shot(esc, second);
+    EXPECT_EQ(run({"/L"}), 1);
+    EXPECT_EQ(final_message(), incomplete);
+    for (const ScreenShot* shot : {&first, &second}) {
+        expect_text(*shot, 11, 13, "An error occurred while trying to read from the", attr_alert);
+    }
+    EXPECT_EQ(prompt_starts_.size(), 1u);  // no label prompt
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0] == data());
+    EXPECT_TRUE(sectors_written(0).empty());  // not invalidated
+}
+
+}  // namespace
+}  // namespace kova::test

@@ -1,0 +1,64 @@
+// Whole runs in which the track layout calls fail, or a break is already noted when the
+// transfer begins.
+
+#include <gtest/gtest.h>
+
+#include "scenario.h"
+
+namespace kova::test {
+namespace {
+
+using namespace keys;
+
+constexpr MediaType k360 = 1;
+
+class TransferFailureTest : public Scenario {
+  protected:
+    void SetUp() override {
+        set_drives(drive_type_360k, drive_type_none);
+        stack_blanks(0, k360);
+        add_set({Member{}});
+        keys({enter, enter, enter});  // overview, summary, prompt
+    }
+    std::vector<uint8_t> image() { return data_image(members_[0], 1); }
+};
+
+TEST_F(TransferFailureTest, SettingTheTrackLayoutFailsBeforeAnythingIsWrittenOrInvalidated) {
+    test_.disk.inject({FaultKind::get_parameters, 0, 0, 0, 0, 1});
+    ScreenShot dialog;
+    key_with_shot(enter, dialog);  // the diskette again: the layout is set this time
+    keys({enter});
+    EXPECT_EQ(run(), 0);
+    expect_text(dialog, 11, 13, "An error occurred while trying to access the target", attr_alert);
+    EXPECT_TRUE(sectors_written(0).empty());
+    ASSERT_EQ(diskettes(0).size(), 1u);
+    EXPECT_TRUE(diskettes(0)[0] == image());
+    EXPECT_EQ(disk_.track_writes, 80);
+}
+
+TEST_F(TransferFailureTest, RestoringTheTrackLayoutFailsAfterTheLastTrack) {
+    disk_.before_track_write = [this](uint16_t cylinder, uint16_t head) {
+        if (cylinder == 39 && head == 1) {
+            test_.disk.inject({FaultKind::set_parameters, 0, 0, 0, 0, 1});
+        }
+    };
+    keys({esc});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(final_message(), incomplete);
+    // Written, never compared, not invalidated.
+    EXPECT_TRUE(sectors_written(0).empty());
+    ASSERT_EQ(diskettes(0).size(), 1u);
+    EXPECT_TRUE(diskettes(0)[0] == image());
+}
+
+TEST_F(TransferFailureTest, ABreakNotedBeforeTheTransferInvalidatesBeforeTheFirstTrack) {
+    test_.disk.on_boot_sector_read = [](uint8_t) { abort_requested = 1; };
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(disk_.track_writes, 0);
+    const std::vector<uint16_t> invalidation = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 3};
+    EXPECT_EQ(sectors_written(0), invalidation);
+    EXPECT_EQ(final_message(), incomplete);
+}
+
+}  // namespace
+}  // namespace kova::test

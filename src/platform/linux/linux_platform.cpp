@@ -16,12 +16,13 @@ BiosVideo::Settings video_settings(const Terminal& terminal) {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(Terminal& terminal)
+LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
     : utf8_(terminal.utf8()),
       screen_(terminal.utf8(), terminal.colours()),
       video_(screen_, video_settings(terminal)),
       keyboard_(screen_, vectors_),
-      dos_(terminal, vectors_) {
+      dos_(terminal, vectors_),
+      devices_(devices) {
     screen_.show(video_);
 }
 

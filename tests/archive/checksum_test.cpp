@@ -96,5 +96,20 @@ TEST(ChecksumTest, EqualsThePlainLoopForEveryLength) {
     }
 }
 
+// The sum is taken in blocks with narrow weights inside: the largest bytes at every length must
+// not overflow them, and the block edges must not shift a weight.
+TEST(ChecksumTest, EqualsThePlainLoopForLargestBytesAtEveryLength) {
+    const std::vector<uint8_t> bytes(9216, 0xFF);
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+        const uint32_t start = 0xFFFFFFFFu - static_cast<uint32_t>(length);
+        uint32_t position = start;
+        uint32_t plain_position = start;
+        const std::span<const uint8_t> piece = std::span(bytes).first(length);
+        ASSERT_EQ(checksum_add(position, piece), plain_checksum_add(plain_position, piece))
+            << "length " << length;
+        ASSERT_EQ(position, plain_position);
+    }
+}
+
 }  // namespace
 }  // namespace kova

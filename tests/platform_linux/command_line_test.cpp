@@ -17,7 +17,7 @@ TEST(CommandLineTest, LinuxOptionsAreReadAndDosOptionsPassUntouched) {
     EXPECT_EQ(options.drive_b, "stack");
     EXPECT_EQ(options.type_a, 4);
     EXPECT_EQ(options.type_b, 7);
-    EXPECT_EQ(options.drive_delay, std::chrono::milliseconds(200));
+    EXPECT_EQ(options.drive_delay_ms, 200);
     EXPECT_EQ(options.printer, "|lp -d x");
     EXPECT_EQ(options.dos_arguments, (std::vector<std::string>{"/l", "/D:b", "/F:X._01", "-q"}));
 }

@@ -57,7 +57,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                 return refused("bad delay '" + value +
                                "' for --drive-delay (milliseconds, 0 to 10000)");
             }
-            options.drive_delay = delay;
+            options.drive_delay_ms = static_cast<int>(delay->count());
         } else {
             if (value == "|") {
                 return refused("--printer=| needs a command after the '|'");

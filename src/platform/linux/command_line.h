@@ -2,7 +2,6 @@
 // kova's command line on Linux: the options that say what stands in for the PC's drives and
 // printer, --help and --version, and the DOS options, which go to the program untouched.
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +14,7 @@ struct LinuxOptions {
     std::optional<std::string> drive_b;
     std::optional<uint8_t> type_a;  // --type-a=T as the CMOS drive type, 0 to 15
     std::optional<uint8_t> type_b;
-    std::optional<std::chrono::milliseconds> drive_delay;  // --drive-delay=MS
+    std::optional<int> drive_delay_ms;       // --drive-delay=MS
     std::optional<std::string> printer;      // --printer=DEST: a path, or `|` and a command
     std::vector<std::string> dos_arguments;  // every argument not starting with "--", in order
 };

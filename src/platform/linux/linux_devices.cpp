@@ -17,7 +17,7 @@ LinuxDevices::LinuxDevices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b,
 
 std::unique_ptr<LinuxDevices> LinuxDevices::set_up(const LinuxOptions& options,
                                                    std::string& error) {
-    std::chrono::milliseconds delay = options.drive_delay.value_or(std::chrono::milliseconds(0));
+    std::chrono::milliseconds delay(options.drive_delay_ms.value_or(0));
     DriveSetup a = set_up_drive(options.drive_a, "/dev/fd0", options.type_a, delay);
     DriveSetup b = set_up_drive(options.drive_b, "/dev/fd1", options.type_b, delay);
     if (!a.error.empty() || !b.error.empty()) {

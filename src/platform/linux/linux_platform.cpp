@@ -22,7 +22,8 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
       video_(screen_, video_settings(terminal)),
       keyboard_(screen_, vectors_),
       dos_(terminal, vectors_),
-      devices_(devices) {
+      devices_(devices),
+      disk_(devices.disk(), screen_) {
     screen_.show(video_);
 }
 

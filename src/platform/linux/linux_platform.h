@@ -11,6 +11,7 @@
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_keyboard.h"
 #include "platform/linux/terminal_screen.h"
+#include "platform/linux/up_to_date_disk.h"
 #include "platform/platform.h"
 
 namespace kova::linux_provider {
@@ -24,8 +25,7 @@ class LinuxPlatform {
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
     Platform platform() {
-        return Platform{dos_,      devices_.disk(),    video_,
-                        keyboard_, devices_.printer(), devices_.cmos()};
+        return Platform{dos_, disk_, video_, keyboard_, devices_.printer(), devices_.cmos()};
     }
 
     // What the program left on its screen, to stay on the terminal (final_text.h).
@@ -39,6 +39,7 @@ class LinuxPlatform {
     TerminalKeyboard keyboard_;
     LinuxDos dos_;
     LinuxDevices& devices_;
+    UpToDateDisk disk_;
 };
 
 }  // namespace kova::linux_provider

@@ -1,0 +1,42 @@
+#pragma once
+// One run of the program's code on the test provider, with the screen and keyboard set up, as a
+// fuzz target needs it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frame/kova.h"
+#include "test_platform.h"
+#include "ui/keyboard_input.h"
+#include "ui/screen.h"
+
+namespace kova::fuzz {
+
+struct FuzzRun {
+    FuzzRun() : platform(provider.platform()), kova(platform) {
+        init_video(kova);
+        init_keyboard(kova);
+    }
+
+    // Eight dialog answers, one per bit from the lowest: 1 Enter, 0 Esc. A dialog after them
+    // ends the run with ScriptExhausted.
+    void script_answers(uint8_t bits) {
+        std::vector<uint16_t> keys;
+        for (int bit = 0; bit < 8; ++bit) {
+            keys.push_back((bits >> bit & 1) != 0 ? test::keys::enter : test::keys::esc);
+        }
+        provider.keyboard.script(keys);
+    }
+
+    test::TestPlatform provider;
+    Platform platform;
+    Kova kova;
+};
+
+// The run's buffers are too large for the stack.
+inline std::unique_ptr<FuzzRun> make_run() {
+    return std::make_unique<FuzzRun>();
+}
+
+}  // namespace kova::fuzz

@@ -4,11 +4,13 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/program.h"
 #include "platform/linux/command_line.h"
+#include "platform/linux/linux_devices.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/terminal.h"
 
@@ -36,6 +38,16 @@ int main(int argc, char** argv) {
         case CommandLine::Action::run:
             break;
     }
+    // Drives and printer are set up before the terminal is taken over, so that a path that cannot
+    // be used is refused on the normal terminal.
+    std::string device_error;
+    std::unique_ptr<LinuxDevices> devices =
+        LinuxDevices::set_up(command_line.options, device_error);
+    if (!devices) {
+        std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
+                     device_error.c_str());
+        return 1;
+    }
     if (std::optional<std::string> refusal = terminal_refusal()) {
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return 1;
@@ -49,7 +61,7 @@ int main(int argc, char** argv) {
     int code = 1;
     std::string final_text;
     try {
-        LinuxPlatform linux_platform(terminal);
+        LinuxPlatform linux_platform(terminal, *devices);
         kova::Platform platform = linux_platform.platform();
         code = kova::run_program(platform, command_line.options.dos_arguments);
         final_text = linux_platform.text_to_cursor();

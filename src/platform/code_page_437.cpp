@@ -1,5 +1,6 @@
 #include "platform/code_page_437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kova {
@@ -57,6 +58,15 @@ void append_utf8(std::string& out, char32_t c) {
 
 char32_t cp437_to_unicode(uint8_t character) {
     return unicode_of[character];
+}
+
+std::optional<uint8_t> unicode_to_cp437(char32_t code) {
+    // Every character has its own code point, so the table read backwards is the inverse.
+    const auto found = std::find(unicode_of.begin(), unicode_of.end(), code);
+    if (found == unicode_of.end()) {
+        return std::nullopt;
+    }
+    return static_cast<uint8_t>(found - unicode_of.begin());
 }
 
 std::string cp437_to_utf8(std::string_view text) {

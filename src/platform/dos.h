@@ -68,8 +68,9 @@ class Dos {
 
     // The value of environment variable `name`, or nullopt when it is not set.
     virtual std::optional<std::string> environment(std::string_view name) = 0;
-    // INT 21h function 4Bh, AL = 00h: runs `program` with the argument vector `arguments` and the
-    // program's environment and waits for it to end. Its exit code, or -1 when it could not start.
+    // INT 21h function 4Bh, AL = 00h: runs `program` with the argument vector `arguments`
+    // (argument 0 first) and the program's environment and waits for it to end. Its exit code,
+    // or -1 when it could not start.
     virtual int execute(const std::string& program, const std::vector<std::string>& arguments) = 0;
 
     // Standard output (DOS handle 1): writes the bytes as they are. Errors are not reported.

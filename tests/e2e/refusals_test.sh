@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What kova refuses before it takes anything over: a terminal smaller than 80 x 25, standard input
-# or output that is not a terminal, unknown options and bad values; --help and --version.
+# What kova refuses before it takes anything over: a terminal smaller than 80 x 25, a terminal type
+# that curses does not know, standard input or output that is not a terminal, unknown options and
+# bad values; --help and --version.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 mkdir "$E2E_WORK/empty"
@@ -15,6 +16,14 @@ for size in 79x25 80x24 60x20; do
         e2e_fail "$size: no clear message"
     tmux -L "$E2E_SOCKET" kill-session -t kova
 done
+
+rm -f "$E2E_WORK/exit_code"
+e2e_start "$E2E_WORK/empty" TERM=no-such-terminal --
+[ "$(e2e_wait_exit)" = 1 ] || e2e_fail "unknown TERM: exit code"
+e2e_expect_given_back
+[ "$(e2e_row 0)" = "kova cannot use the terminal type 'no-such-terminal'." ] ||
+    e2e_fail "unknown TERM: '$(e2e_row 0)'"
+tmux -L "$E2E_SOCKET" kill-session -t kova
 
 set +e
 message=$("$KOVA" </dev/null 2>&1)

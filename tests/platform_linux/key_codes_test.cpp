@@ -13,34 +13,34 @@ TEST(KeyCodesTest, TerminalKeysBecomeEnhancedBiosKeyCodes) {
         uint16_t code;
     };
     const Case cases[] = {
-        {false, '\r', 0x1C0D},      // Enter
-        {false, 0x1B, 0x011B},      // Esc
-        {false, 0x03, 0x2E03},      // Ctrl-C
-        {false, 'a', 0x1E61},       //
-        {false, 'A', 0x1E41},       //
-        {false, 'b', 0x3062},       //
-        {false, 'B', 0x3042},       //
-        {false, 'z', 0x2C7A},       //
-        {false, '1', 0x0231},       //
-        {false, '0', 0x0B30},       //
-        {false, ' ', 0x3920},       //
-        {false, '/', 0x352F},       //
-        {false, 0x7F, 0x0E08},      // Backspace as most terminals send it
-        {false, '\t', 0x0F09},      //
-        {true, KEY_F(1), 0x3B00},   //
-        {true, KEY_F(5), 0x3F00},   // print label
-        {true, KEY_F(9), 0x4300},   // DOS shell
-        {true, KEY_F(10), 0x4400},  //
-        {true, KEY_UP, 0x48E0},     // cursor block: E0h as character
-        {true, KEY_DOWN, 0x50E0},   //
-        {true, KEY_PPAGE, 0x49E0},  //
-        {true, KEY_NPAGE, 0x51E0},  //
-        {true, KEY_LEFT, 0x4BE0},   //
-        {true, KEY_RIGHT, 0x4DE0},  //
-        {true, KEY_HOME, 0x47E0},   //
-        {true, KEY_END, 0x4FE0},    //
-        {true, KEY_IC, 0x52E0},     //
-        {true, KEY_DC, 0x53E0},     //
+        {false, '\r', 0x1C0D},  // Enter
+        {false, 0x1B, 0x011B},  // Esc
+        {false, 0x03, 0x2E03},  // Ctrl-C
+        {false, 'a', 0x1E61},
+        {false, 'A', 0x1E41},
+        {false, 'b', 0x3062},
+        {false, 'B', 0x3042},
+        {false, 'z', 0x2C7A},
+        {false, '1', 0x0231},
+        {false, '0', 0x0B30},
+        {false, ' ', 0x3920},
+        {false, '/', 0x352F},
+        {false, 0x7F, 0x0E08},  // Backspace as most terminals send it
+        {false, '\t', 0x0F09},
+        {true, KEY_F(1), 0x3B00},
+        {true, KEY_F(5), 0x3F00},  // print label
+        {true, KEY_F(9), 0x4300},  // DOS shell
+        {true, KEY_F(10), 0x4400},
+        {true, KEY_UP, 0x48E0},  // cursor block: E0h as character
+        {true, KEY_DOWN, 0x50E0},
+        {true, KEY_PPAGE, 0x49E0},
+        {true, KEY_NPAGE, 0x51E0},
+        {true, KEY_LEFT, 0x4BE0},
+        {true, KEY_RIGHT, 0x4DE0},
+        {true, KEY_HOME, 0x47E0},
+        {true, KEY_END, 0x4FE0},
+        {true, KEY_IC, 0x52E0},
+        {true, KEY_DC, 0x53E0},
         {true, KEY_ENTER, 0xE00D},  // the keypad's Enter
         {true, KEY_BACKSPACE, 0x0E08},
     };

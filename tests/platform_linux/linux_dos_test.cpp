@@ -148,11 +148,15 @@ TEST_F(LinuxDosTest, VersionEnvironmentBreakFlagAndStandardOutput) {
 
 TEST_F(LinuxDosTest, ExecuteHandsTheTerminalToTheChildAndAnswersItsExitCode) {
     setenv("KOVA_TEST_MARK", "seen", 1);
-    EXPECT_EQ(dos_.execute("/bin/sh", {"-c", "test \"$KOVA_TEST_MARK\" = seen && exit 3"}), 3);
+    EXPECT_EQ(dos_.execute("/bin/sh", {"sh", "-c", "test \"$KOVA_TEST_MARK\" = seen && exit 3"}),
+              3);
     EXPECT_EQ(console_.calls, "leave enter ");
-    EXPECT_EQ(dos_.execute("sh", {"-c", "kill -KILL $$"}), 128 + SIGKILL);
+    EXPECT_EQ(dos_.execute("sh", {"sh", "-c", "kill -KILL $$"}), 128 + SIGKILL);
     EXPECT_EQ(dos_.execute(in_directory("no-such-shell"), {}), -1);
-    EXPECT_EQ(console_.calls, "leave enter leave enter leave enter ");
+    // The shell is called with the argument vector {"COMMAND"}: that is its argument 0, not an
+    // argument after it (a shell would take that for a script to run).
+    EXPECT_EQ(dos_.execute("/bin/sh", {"COMMAND", "-c", "test \"$0\" = COMMAND && exit 4"}), 4);
+    EXPECT_EQ(console_.calls, "leave enter leave enter leave enter leave enter ");
 }
 
 int breaks_seen = 0;
@@ -192,7 +196,8 @@ TEST_F(LinuxDosTest, TheShellsChildOwnsSigintWhileItRuns) {
     breaks_seen = 0;
     dos_.set_vector(0x23, count_break);
     // The child interrupts the program, as Ctrl-C in the shell reaches both.
-    EXPECT_EQ(dos_.execute("/bin/sh", {"-c", "kill -INT $PPID; kill -QUIT $PPID; exit 0"}), 0);
+    EXPECT_EQ(dos_.execute("/bin/sh", {"sh", "-c", "kill -INT $PPID; kill -QUIT $PPID; exit 0"}),
+              0);
     EXPECT_EQ(breaks_seen, 0);
     raise(SIGINT);
     EXPECT_EQ(breaks_seen, 1);

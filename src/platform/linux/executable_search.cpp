@@ -41,9 +41,13 @@ std::optional<std::string> find_executable(std::string_view name, std::string_vi
     }
 }
 
-std::optional<std::string> find_executable(std::string_view name) {
+std::string search_path() {
     const char* path = std::getenv("PATH");
-    return find_executable(name, path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    return path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+}
+
+std::optional<std::string> find_executable(std::string_view name) {
+    return find_executable(name, search_path());
 }
 
 }  // namespace kova::linux_provider

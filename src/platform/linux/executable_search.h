@@ -12,7 +12,10 @@ namespace kova::linux_provider {
 // is the value of PATH (directories separated by `:`; an empty entry is the current directory).
 std::optional<std::string> find_executable(std::string_view name, std::string_view path_list);
 
-// find_executable with the process's PATH (the shell's default list when PATH is not set).
+// The process's PATH, or the shell's default list when PATH is not set.
+std::string search_path();
+
+// find_executable with search_path().
 std::optional<std::string> find_executable(std::string_view name);
 
 }  // namespace kova::linux_provider

@@ -9,7 +9,6 @@ namespace kova::linux_provider {
 
 constexpr uint16_t bios_enter = 0x1C0D;
 constexpr uint16_t bios_esc = 0x011B;
-constexpr uint16_t bios_ctrl_c = 0x2E03;
 
 // The key code of what curses reported: with `function_key` true, a KEY_ code (KEY_UP, KEY_F(5)),
 // otherwise a character. nullopt for what the PC keyboard has no key for (characters outside

@@ -43,10 +43,11 @@ class ChildSignals {
 
 // In the child after fork: default signals, then the program. Writes errno to `report` when the
 // program cannot be started.
-[[noreturn]] void run_child(const std::vector<char*>& argv, int report) {
+[[noreturn]] void run_child(const std::string& program, const std::vector<char*>& argv,
+                            int report) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGQUIT, SIG_DFL);
-    execvp(argv[0], argv.data());
+    execvp(program.c_str(), argv.data());
     int error = errno;
     ssize_t ignored = ::write(report, &error, sizeof error);
     (void)ignored;
@@ -180,9 +181,12 @@ std::optional<std::string> LinuxDos::environment(std::string_view name) {
 }
 
 int LinuxDos::execute(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words;
-    words.push_back(program);
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    // The argument vector begins with argument 0, the name the program is called by ("COMMAND"
+    // for the shell); without one the program's own name stands there.
+    std::vector<std::string> words = arguments;
+    if (words.empty()) {
+        words.push_back(program);
+    }
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -199,7 +203,7 @@ int LinuxDos::execute(const std::string& program, const std::vector<std::string>
         ChildSignals child_signals;
         pid_t child = fork();
         if (child == 0) {
-            run_child(argv, report[1]);
+            run_child(program, argv, report[1]);
         }
         ::close(report[1]);
         if (child > 0) {

@@ -16,13 +16,14 @@ BiosVideo::Settings video_settings(const Terminal& terminal) {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(Terminal& terminal)
+LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
     : utf8_(terminal.utf8()),
       screen_(terminal.utf8(), terminal.colours()),
       video_(screen_, video_settings(terminal)),
       keyboard_(screen_, vectors_),
       dos_(terminal, vectors_),
-      disk_(drives_, screen_) {
+      devices_(devices),
+      disk_(devices.disk(), screen_) {
     screen_.show(video_);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/bios_video.h"
-#include "platform/linux/absent_devices.h"
 #include "platform/linux/break_vectors.h"
+#include "platform/linux/linux_devices.h"
 #include "platform/linux/linux_dos.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_keyboard.h"
@@ -18,12 +18,15 @@ namespace kova::linux_provider {
 
 class LinuxPlatform {
   public:
-    // On `terminal`, which must already be taken over (Terminal::open).
-    explicit LinuxPlatform(Terminal& terminal);
+    // On `terminal`, which must already be taken over (Terminal::open), with the drives,
+    // printer and CMOS of `devices`, which must outlive the platform.
+    LinuxPlatform(Terminal& terminal, LinuxDevices& devices);
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-    Platform platform() { return Platform{dos_, disk_, video_, keyboard_, printer_, cmos_}; }
+    Platform platform() {
+        return Platform{dos_, disk_, video_, keyboard_, devices_.printer(), devices_.cmos()};
+    }
 
     // What the program left on its screen, to stay on the terminal (final_text.h).
     std::string text_to_cursor() const;
@@ -35,10 +38,8 @@ class LinuxPlatform {
     BreakVectors vectors_;
     TerminalKeyboard keyboard_;
     LinuxDos dos_;
-    NoDrives drives_;
+    LinuxDevices& devices_;
     UpToDateDisk disk_;
-    NoPrinter printer_;
-    NoDriveTypes cmos_;
 };
 
 }  // namespace kova::linux_provider

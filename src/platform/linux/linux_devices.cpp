@@ -1,0 +1,42 @@
+#include "platform/linux/linux_devices.h"
+
+#include <chrono>
+
+#include "platform/linux/drive_setup.h"
+#include "platform/linux/executable_search.h"
+
+namespace kova::linux_provider {
+
+LinuxDevices::LinuxDevices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b,
+                           PrinterDestination destination)
+    : a_(std::move(a)),
+      b_(std::move(b)),
+      disk_(a_.get(), b_.get()),
+      printer_(std::move(destination)),
+      cmos_(a_.get(), b_.get()) {}
+
+std::unique_ptr<LinuxDevices> LinuxDevices::set_up(const LinuxOptions& options,
+                                                   std::string& error) {
+    std::chrono::milliseconds delay(options.drive_delay_ms.value_or(0));
+    DriveSetup a = set_up_drive(options.drive_a, "/dev/fd0", options.type_a, delay);
+    DriveSetup b = set_up_drive(options.drive_b, "/dev/fd1", options.type_b, delay);
+    if (!a.error.empty() || !b.error.empty()) {
+        error = !a.error.empty() ? "--drive-a: " + a.error : "--drive-b: " + b.error;
+        return nullptr;
+    }
+    PrinterDestination destination;
+    if (options.printer) {
+        std::optional<PrinterDestination> given = parse_printer_destination(*options.printer);
+        if (!given) {
+            error = "--printer: no file, device or command in '" + *options.printer + "'";
+            return nullptr;
+        }
+        destination = *given;
+    } else {
+        destination = default_printer_destination(search_path(), "/dev");
+    }
+    return std::unique_ptr<LinuxDevices>(
+        new LinuxDevices(std::move(a.drive), std::move(b.drive), std::move(destination)));
+}
+
+}  // namespace kova::linux_provider

@@ -1,0 +1,37 @@
+#pragma once
+// The drives, the printer and the CMOS of the Linux platform, as the command line sets them up.
+
+#include <memory>
+#include <string>
+
+#include "platform/drive.h"
+#include "platform/drive_disk_services.h"
+#include "platform/linux/command_line.h"
+#include "platform/linux/drive_types.h"
+#include "platform/linux/linux_printer.h"
+
+namespace kova::linux_provider {
+
+class LinuxDevices {
+  public:
+    // The devices `options` name, with the defaults where an option is not given (drives
+    // /dev/fd0 and /dev/fd1 where they exist, the default printer chain). Null, with `error`
+    // saying why in one line, when a drive path or the printer destination cannot be used.
+    static std::unique_ptr<LinuxDevices> set_up(const LinuxOptions& options, std::string& error);
+
+    DiskServices& disk() { return disk_; }
+    Printer& printer() { return printer_; }
+    Cmos& cmos() { return cmos_; }
+
+  private:
+    LinuxDevices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b,
+                 PrinterDestination destination);
+
+    std::unique_ptr<Drive> a_;
+    std::unique_ptr<Drive> b_;
+    DriveDiskServices disk_;
+    LinuxPrinter printer_;
+    LinuxCmos cmos_;
+};
+
+}  // namespace kova::linux_provider

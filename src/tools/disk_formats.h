@@ -1,0 +1,47 @@
+#pragma once
+// The seven diskette formats as kovatool names them, and the images of single-sided formats.
+//
+// An archive carries two records per cylinder for every format, so the image it holds of a
+// single-sided format (160K, 180K) has a head-1 track behind every head-0 track. pack fills
+// those tracks with F6h, the byte formatting leaves in a sector; extract writes only the head-0
+// tracks, the image of the diskette itself, and refuses an archive whose head-1 tracks hold
+// anything else unless asked to write both heads.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "archive/image_reader.h"
+#include "diskette/media.h"
+
+namespace kova::tool {
+
+constexpr uint8_t head_1_filler = 0xF6;
+
+struct DiskFormat {
+    MediaType media_type;
+    std::string_view name;    // "360K", "1.44M", ...
+    std::size_t image_bytes;  // of the diskette image file
+    bool single_sided;
+    ImageGeometry geometry;  // of the image in the archive
+};
+
+// The formats in media type order.
+std::span<const DiskFormat> disk_formats();
+const DiskFormat* format_of_image_size(std::size_t bytes);
+const DiskFormat* format_named(std::string_view name);  // without regard to case
+const DiskFormat* format_of_media_type(unsigned media_type);
+// "160K, 180K, ..." for messages and help.
+std::string_view format_names();
+
+// The archive image of a diskette image of `format` (of format.image_bytes bytes).
+std::vector<uint8_t> archive_image_of(const DiskFormat& format, std::span<const uint8_t> disk);
+
+// The diskette image of an archive image of `format`. For a single-sided format the head-1
+// tracks are left out; false when one of them holds anything but the filler, which would be
+// lost.
+bool disk_image_of(const DiskFormat& format, std::span<const uint8_t> archive_image,
+                   std::vector<uint8_t>& disk);
+
+}  // namespace kova::tool

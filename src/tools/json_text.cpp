@@ -1,0 +1,35 @@
+#include "tools/json_text.h"
+
+#include <cstdio>
+
+#include "tools/utf8.h"
+
+namespace kova::tool {
+std::string json_string(std::string_view text) {
+    std::string json = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+        } else if (c == '\n') {
+            json += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            json += escape;
+        } else if (c < 0x80) {
+            json += static_cast<char>(c);
+        } else if (std::size_t end = at; next_code_point(text, end)) {
+            json.append(text.substr(at, end - at));
+            at = end;
+            continue;
+        } else {
+            json += "\\ufffd";
+        }
+        ++at;
+    }
+    return json + "\"";
+}
+
+}  // namespace kova::tool

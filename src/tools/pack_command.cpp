@@ -1,0 +1,232 @@
+#include "archive/archive_names.h"
+#include "archive/archive_writer.h"
+#include "tools/command_line.h"
+#include "tools/commands.h"
+#include "tools/disk_formats.h"
+#include "tools/file_access.h"
+#include "tools/header_text.h"
+
+namespace kova::tool {
+namespace {
+
+constexpr const char* help =
+    "Usage: kovatool pack -o ARCHIVE [OPTIONS] IMAGE\n"
+    "       kovatool pack --set NAME [--directory DIR] [OPTIONS] IMAGE...\n"
+    "Builds an archive file from a diskette image, or a whole set (NAME._01, NAME._02, ...,\n"
+    "disk numbers and count filled in) from several. The format comes from the image's size:\n"
+    "160K 163,840, 180K 184,320, 320K 327,680, 360K 368,640, 720K 737,280, 1.2M 1,228,800,\n"
+    "1.44M 1,474,560 bytes. Every track is stored in its smallest form (fill, packed or raw).\n"
+    "\n"
+    "  -o, --output=ARCHIVE      the archive file of a single IMAGE\n"
+    "      --set=NAME            build a set, one archive file per IMAGE, in order\n"
+    "      --directory=DIR       where the set's files go (default: the current directory)\n"
+    "      --description=TEXT    the set's description: one line, at most 59 characters\n"
+    "      --label=FILE          the label text of an IMAGE: at most 720 characters; give it\n"
+    "                            once per IMAGE, in order, or not at all\n"
+    "      --label-image=IMAGE   a laser-label diskette image to follow a data image, of the\n"
+    "                            same format; once per IMAGE, in order, or not at all\n"
+    "      --label-image-text=FILE  the label text of each label image, in order\n"
+    "      --disk-number=N       with -o: the diskette's number in its set (default 1)\n"
+    "      --disk-count=N        with -o: the number of diskettes in the set (default 1)\n"
+    "      --force               replace archive files that exist already\n"
+    "\n"
+    "Texts are read as UTF-8 and stored in code page 437; CR LF line ends become LF. A\n"
+    "character that code page 437 lacks, or a text too long, is refused and nothing is written.\n"
+    "Single-sided formats (160K, 180K) still carry two records per cylinder: the head-1 tracks\n"
+    "are stored as tracks of F6h, the byte formatting leaves, and the checksum covers them.\n";
+
+constexpr OptionSpec options[] = {
+    {"output", true, 'o'}, {"set", true},         {"directory", true},        {"description", true},
+    {"label", true},       {"label-image", true}, {"label-image-text", true}, {"disk-number", true},
+    {"disk-count", true},  {"force", false},
+};
+
+Status usage(const std::string& what) {
+    return Status::failure(exit_usage, "kovatool pack: " + what + " (see kovatool pack --help)");
+}
+
+// A label text file in code page 437.
+Status read_label_text(const std::string& path, std::string& text) {
+    std::vector<uint8_t> bytes;
+    Status status = read_whole_file(path, bytes);
+    if (!status.ok()) {
+        return status;
+    }
+    return header_text_from_utf8(std::string(bytes.begin(), bytes.end()), max_label_text, true,
+                                 path, text);
+}
+
+Status read_image(const std::string& path, std::vector<uint8_t>& bytes, const DiskFormat*& format) {
+    Status status = read_whole_file(path, bytes);
+    if (!status.ok()) {
+        return status;
+    }
+    format = format_of_image_size(bytes.size());
+    if (format == nullptr) {
+        return Status::failure(exit_refused, path + ": " + std::to_string(bytes.size()) +
+                                                 " bytes is not the size of a diskette image (" +
+                                                 std::string(format_names()) + ")");
+    }
+    return Status::good();
+}
+
+struct ArchivePlan {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    std::string summary;
+};
+
+// The archive file of one data image (and its label image, when `label_image` is not empty).
+Status plan_archive(const std::string& image_path, const std::string& label_path,
+                    const std::string& label_image_path, const std::string& label_image_text_path,
+                    HeaderFields fields, ArchivePlan& plan) {
+    std::vector<uint8_t> image;
+    const DiskFormat* format = nullptr;
+    Status status = read_image(image_path, image, format);
+    if (status.ok() && !label_path.empty()) {
+        status = read_label_text(label_path, fields.label_text);
+    }
+    if (!status.ok()) {
+        return status;
+    }
+    fields.media_type = static_cast<uint8_t>(format->media_type);
+    const uint16_t track_bytes = format->geometry.track_bytes;
+    ArchiveFileBuilder builder;
+    builder.image(make_header(fields), archive_image_of(*format, image), track_bytes);
+    plan.summary = std::string(format->name) + ", diskette " + std::to_string(fields.disk_number) +
+                   " of " + std::to_string(fields.disk_count);
+
+    if (!label_image_path.empty()) {
+        std::vector<uint8_t> label_image;
+        const DiskFormat* label_format = nullptr;
+        status = read_image(label_image_path, label_image, label_format);
+        if (status.ok() && label_format != format) {
+            status = Status::failure(exit_refused,
+                                     label_image_path + ": a " + std::string(label_format->name) +
+                                         " image, but the label diskette takes the format of " +
+                                         image_path + ", " + std::string(format->name));
+        }
+        fields.label_text.clear();
+        if (status.ok() && !label_image_text_path.empty()) {
+            status = read_label_text(label_image_text_path, fields.label_text);
+        }
+        if (!status.ok()) {
+            return status;
+        }
+        builder.image(make_header(fields), archive_image_of(*format, label_image), track_bytes);
+        plan.summary += ", with a label image";
+    }
+    plan.bytes = builder.data();
+    return Status::good();
+}
+
+// The value of a repeated option at `index`, when it was given once per image.
+std::string nth(const std::vector<std::string>& values, std::size_t index) {
+    return index < values.size() ? values[index] : std::string();
+}
+
+Status pack(const ParsedArguments& parsed, ToolOutput& output) {
+    const std::vector<std::string>& images = parsed.operands;
+    const bool set_mode = parsed.has("set");
+    if (images.empty()) {
+        return usage("no image given");
+    }
+    if (set_mode == parsed.has("output")) {
+        return usage("give either -o ARCHIVE or --set NAME");
+    }
+    if (!set_mode && images.size() > 1) {
+        return usage("-o takes one image; use --set NAME for several");
+    }
+    if (set_mode && (parsed.has("disk-number") || parsed.has("disk-count"))) {
+        return usage("--disk-number and --disk-count are filled in for a set");
+    }
+    if (!set_mode && parsed.has("directory")) {
+        return usage("--directory goes with --set");
+    }
+    const std::string set_name = parsed.value("set");
+    if (set_mode && (set_name.empty() || set_name.find('/') != std::string::npos)) {
+        return usage("--set needs a plain name, not \"" + set_name + "\"");
+    }
+    if (images.size() > 255) {
+        return usage("a set holds at most 255 diskettes");
+    }
+    const auto per_image = [&](std::string_view option, std::size_t count) {
+        const std::size_t given = parsed.values(option).size();
+        return given == 0 || given == count;
+    };
+    if (!per_image("label", images.size())) {
+        return usage("give --label once per image or not at all");
+    }
+    if (!per_image("label-image", images.size())) {
+        return usage("give --label-image once per image or not at all");
+    }
+    if (!per_image("label-image-text", parsed.values("label-image").size()) ||
+        (parsed.has("label-image-text") && !parsed.has("label-image"))) {
+        return usage("give --label-image-text once per label image or not at all");
+    }
+
+    HeaderFields fields;
+    Status status = header_text_from_utf8(parsed.value("description"), max_description, false,
+                                          "--description", fields.description);
+    unsigned number = 1;
+    unsigned count = set_mode ? static_cast<unsigned>(images.size()) : 1;
+    if (status.ok() && parsed.has("disk-number")) {
+        status = parse_number(parsed.value("disk-number"), 1, 255, "--disk-number", number);
+    }
+    if (status.ok() && parsed.has("disk-count")) {
+        status = parse_number(parsed.value("disk-count"), 1, 255, "--disk-count", count);
+    }
+    if (!status.ok()) {
+        return status;
+    }
+    if (number > count) {
+        return usage("--disk-number " + std::to_string(number) + " is above --disk-count " +
+                     std::to_string(count));
+    }
+
+    // Every archive is built before any is written, so that a refused input writes nothing.
+    std::vector<ArchivePlan> plans(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        fields.disk_number = static_cast<uint8_t>(set_mode ? i + 1 : number);
+        fields.disk_count = static_cast<uint8_t>(count);
+        status = plan_archive(images[i], nth(parsed.values("label"), i),
+                              nth(parsed.values("label-image"), i),
+                              nth(parsed.values("label-image-text"), i), fields, plans[i]);
+        if (!status.ok()) {
+            return status;
+        }
+        plans[i].path = set_mode ? join_path(parsed.value("directory"),
+                                             archive_file_name(set_name, fields.disk_number))
+                                 : parsed.value("output");
+    }
+    const bool force = parsed.has("force");
+    if (!force) {
+        for (const ArchivePlan& plan : plans) {
+            if (path_exists(plan.path)) {
+                return Status::failure(exit_file_error,
+                                       plan.path + ": exists already (--force replaces it)");
+            }
+        }
+    }
+    if (set_mode && parsed.has("directory")) {
+        status = make_directory(parsed.value("directory"));
+    }
+    for (const ArchivePlan& plan : plans) {
+        if (status.ok()) {
+            status = write_whole_file(plan.path, plan.bytes, force);
+        }
+        if (!status.ok()) {
+            return status;
+        }
+        output.out << plan.path << ": " << plan.summary << ", " << plan.bytes.size() << " bytes\n";
+    }
+    return Status::good();
+}
+
+}  // namespace
+
+int pack_command(std::span<const std::string> arguments, ToolOutput& output) {
+    return run_command(arguments, options, "kovatool pack", help, output, pack);
+}
+
+}  // namespace kova::tool

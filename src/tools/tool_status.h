@@ -1,0 +1,28 @@
+#pragma once
+// The result of a kovatool step: good, or an exit code with one line naming the file and the
+// cause.
+
+#include <string>
+#include <utility>
+
+namespace kova::tool {
+
+// kovatool's exit codes, as its --help and the README list them.
+enum ExitCode : int {
+    exit_good = 0,        // everything asked was done, and everything checked is good
+    exit_damaged = 1,     // an archive or a set is damaged, or its checksum does not match
+    exit_usage = 2,       // unknown command or option, missing or bad argument
+    exit_refused = 3,     // an input refused: image size, text too long or not in code page 437
+    exit_file_error = 4,  // a file could not be read or written, or would be overwritten
+};
+
+struct Status {
+    int code = exit_good;
+    std::string message;
+
+    bool ok() const { return code == exit_good; }
+    static Status good() { return {}; }
+    static Status failure(int code, std::string message) { return {code, std::move(message)}; }
+};
+
+}  // namespace kova::tool

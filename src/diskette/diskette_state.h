@@ -17,6 +17,10 @@ constexpr int media_name_rows = 9;  // types 0 to 7 and the end row
 struct DisketteState {
     DisketteState();
 
+    // How many invalidations the run has made, so that a transfer can tell whether its diskette
+    // was invalidated on the way.
+    uint32_t invalidations = 0;
+
     uint16_t inserted_media_type = 0;
     uint16_t media_index = 0;
     uint16_t track_bytes = 0;

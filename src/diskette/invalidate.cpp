@@ -29,6 +29,7 @@ FatFields fat_fields(std::span<const uint8_t, sector_bytes> boot) {
 
 void invalidate_diskette(Kova& kova) {
     DisketteState& state = kova.diskette;
+    ++state.invalidations;
     FatFields fields = fat_fields(state.boot_buffer);
     if (fields.bytes_per_sector != sector_bytes || fields.sectors_per_cluster == 0) {
         // Parameters like these mean nothing for a diskette of 512-byte sectors (and would

@@ -69,6 +69,7 @@ int transfer_image(Kova& kova, Image image) {
     const uint8_t drive = kova.diskette.target_drive_index;
     uint32_t position = 0;
     uint32_t sum = 0;
+    const uint32_t invalidations = kova.diskette.invalidations;
 
     if (image == Image::label) {
         set_cursor(kova, 18, 23);
@@ -103,6 +104,7 @@ int transfer_image(Kova& kova, Image image) {
         return geometry_failure(kova);
     }
     if (writing && sum != header.stored_checksum()) {
+        kova.frame.image_missing = flag_on;
         if (image == Image::data) {
             invalidate_diskette(kova);
         } else {
@@ -113,6 +115,11 @@ int transfer_image(Kova& kova, Image image) {
         if (message_dialog(kova, msg_checksum_error) == dialog_esc) {
             return 1;
         }
+    }
+    // A failed archive read answered with Enter invalidated the diskette, and the tracks
+    // written after it do not make it valid again, whatever the sum says.
+    if (writing && kova.diskette.invalidations != invalidations) {
+        kova.frame.image_missing = flag_on;
     }
     clear_window(kova, box_top, box_left, box_bottom, box_right, kova.ui.attr_reverse);
     return 0;

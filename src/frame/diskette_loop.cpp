@@ -53,6 +53,7 @@ int8_t run_set(Kova& kova) {
         frame.retry_disk = flag_off;
         frame.archive_path = archive_file_name(kova.archive.set_name, number);
         if (open_archive(kova, frame.archive_path) != 0) {
+            frame.image_missing = flag_on;
             ++number;  // skipped; result keeps its value
             continue;
         }
@@ -97,7 +98,7 @@ int8_t run_set(Kova& kova) {
         }
         ++number;
     }
-    return result;
+    return result == 0 && frame.image_missing != flag_off ? 1 : result;
 }
 
 int8_t run_single(Kova& kova) {
@@ -106,7 +107,7 @@ int8_t run_single(Kova& kova) {
     uint16_t number = kova.archive.single_disk_number;
     if (open_archive(kova, kova.frame.archive_path) != 0 ||
         prompt_for_diskette(kova, number) != 0 || identify_diskette(kova) != 0 ||
-        transfer_disk(kova) != 0) {
+        transfer_disk(kova) != 0 || kova.frame.image_missing != flag_off) {
         return 1;
     }
     return 0;

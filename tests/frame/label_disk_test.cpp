@@ -121,7 +121,8 @@ TEST_F(LabelDiskTest, ALabelImageWithAWrongChecksumLosesItsFirstTrackButIsNotInv
     ScreenShot dialog;
     keys({enter, enter, enter, enter, enter});  // to the label prompt
     key_with_shot(enter, dialog);
-    EXPECT_EQ(run({"/L"}), 0);
+    // Counted as done, but the run is incomplete: the label diskette lacks its image.
+    EXPECT_EQ(run({"/L"}), 1);
     expect_text(dialog, 12, 13, "A checksum error has occurred.  The diskette just", attr_alert);
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), 2u);

@@ -84,8 +84,9 @@ TEST_F(SetRunTest, PromptsInOrderAndSkipsAMissingMemberAnsweredWithEsc) {
     key_with_shot(enter, first);
     key_with_shot(esc, open_error);
     key_with_shot(enter, third);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(final_message(), complete);
+    // The loop goes on past the missing member, but the run cannot be complete without it.
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(final_message(), incomplete);
     EXPECT_EQ(prompt_heading(first), heading_for(1));
     expect_text(open_error, 11, 13, "An error occurred while trying to open/create the",
                 attr_alert);
@@ -96,12 +97,12 @@ TEST_F(SetRunTest, PromptsInOrderAndSkipsAMissingMemberAnsweredWithEsc) {
     EXPECT_TRUE(holds_image(written[1], 3));
 }
 
-TEST_F(SetRunTest, TheLastMemberMissingEndsWithTheResultOfTheOneBefore) {
+TEST_F(SetRunTest, TheLastMemberMissingEndsIncomplete) {
     add_set({Member{}, Member{}, Member{}});
     test_.dos.remove(file_name(3));
     keys({enter, enter, enter, enter, esc});  // Esc in the open-error dialog of diskette 3
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(final_message(), complete);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(final_message(), incomplete);
     EXPECT_EQ(diskettes(0).size(), 2u);
 }
 
@@ -232,7 +233,9 @@ TEST_P(ChecksumErrorTest, AStoredChecksumThatDoesNotMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ChecksumErrorTest,
-                         ::testing::Values(ChecksumCase{"Enter", enter, 0, 2},
+                         // Enter goes on with diskette 2, but an invalid diskette 1 leaves
+                         // the run incomplete.
+                         ::testing::Values(ChecksumCase{"Enter", enter, 1, 2},
                                            ChecksumCase{"Esc", esc, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 

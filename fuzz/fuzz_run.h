@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "diskette/blank_format.h"
+#include "diskette/media.h"
 #include "frame/kova.h"
 #include "test_platform.h"
 #include "ui/keyboard_input.h"
@@ -33,6 +35,18 @@ struct FuzzRun {
     Platform platform;
     Kova kova;
 };
+
+// The media state that identify_diskette leaves for a diskette of media_table row `row` (0 to
+// 6) with its standard boot sector, and a data header of that type: what a transfer starts from.
+inline const MediaGeometry& set_media(Kova& kova, unsigned row) {
+    const MediaGeometry& media = media_table[row];
+    kova.diskette.inserted_media_type = media.type;
+    kova.diskette.media_index = static_cast<uint16_t>(row);
+    kova.diskette.track_bytes = static_cast<uint16_t>(media.sectors_per_track * sector_bytes);
+    kova.diskette.boot_buffer = *standard_boot_sector(media.type);
+    kova.archive.data_header.set_media_type(static_cast<uint8_t>(media.type));
+    return media;
+}
 
 // The run's buffers are too large for the stack.
 inline std::unique_ptr<FuzzRun> make_run() {

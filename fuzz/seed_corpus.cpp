@@ -14,6 +14,8 @@
 #include "archive/archive_names.h"
 #include "archive/archive_writer.h"
 #include "archive/packed_encoder.h"
+#include "diskette/blank_format.h"
+#include "diskette/media.h"
 #include "fuzz_input.h"
 #include "sample_tracks.h"
 
@@ -101,6 +103,47 @@ std::map<std::string, Bytes> archive_header_seeds() {
     return seeds;
 }
 
+// The records of a whole image of each format: sample tracks first, then formatted tracks, as
+// on a diskette that is partly full. A whole image keeps the seed small, since the formatted
+// tracks are fill records.
+std::map<std::string, Bytes> track_stream_seeds() {
+    std::map<std::string, Bytes> seeds;
+    for (uint8_t row = 0; row < 7; ++row) {
+        const kova::MediaGeometry& media = kova::media_table[row];
+        const std::size_t track_bytes = std::size_t{media.sectors_per_track} * 512;
+        Bytes image;
+        for (const kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks(track_bytes)) {
+            append(image, track.bytes);
+        }
+        image.resize(2 * std::size_t{media.cylinders} * track_bytes, 0xF6);
+        kova::HeaderFields fields;
+        fields.media_type = static_cast<uint8_t>(media.type);
+        const Bytes file = kova::encode_image(kova::make_header(fields), image,
+                                              static_cast<uint16_t>(track_bytes));
+        // Media row, all answers Enter, no failing read, the records behind the header.
+        Bytes seed = {row, 0xFF, 0};
+        seed.insert(seed.end(), file.begin() + kova::header_bytes, file.end());
+        seeds["image_type_" + std::to_string(media.type)] = seed;
+    }
+    return seeds;
+}
+
+// The standard boot sector of each format, inserted for an image of its own type and of the
+// next one.
+std::map<std::string, Bytes> boot_sector_seeds() {
+    std::map<std::string, Bytes> seeds;
+    for (uint8_t row = 0; row < 7; ++row) {
+        const uint8_t type = static_cast<uint8_t>(kova::media_table[row].type);
+        const auto boot = kova::standard_boot_sector(type);
+        for (uint8_t header_type : {type, static_cast<uint8_t>(type % 7 + 1)}) {
+            Bytes seed = {header_type, row, 0x01};
+            append(seed, *boot);
+            seeds["type_" + std::to_string(type) + "_for_" + std::to_string(header_type)] = seed;
+        }
+    }
+    return seeds;
+}
+
 void write_seeds(const std::filesystem::path& directory, const std::string& target,
                  const std::map<std::string, Bytes>& seeds) {
     std::filesystem::create_directories(directory / target);
@@ -122,5 +165,7 @@ int main(int argc, char** argv) {
     write_seeds(directory, "packed_decoder", packed_decoder_seeds());
     write_seeds(directory, "packed_round_trip", packed_round_trip_seeds());
     write_seeds(directory, "archive_header", archive_header_seeds());
+    write_seeds(directory, "track_stream", track_stream_seeds());
+    write_seeds(directory, "boot_sector", boot_sector_seeds());
     return 0;
 }

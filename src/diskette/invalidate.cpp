@@ -62,7 +62,12 @@ void invalidate_diskette(Kova& kova) {
         scratch[3] = 0xFF;
     }
     for (uint16_t copy = 0; copy < fields.fat_count; ++copy) {
-        write_sector(kova, static_cast<uint16_t>(copy * fields.sectors_per_fat + 1), scratch);
+        // A FAT size that wraps the sector number to 0 would put a FAT start over the boot
+        // sector, which the invalidation never touches.
+        auto fat_start = static_cast<uint16_t>(copy * fields.sectors_per_fat + 1);
+        if (fat_start != 0) {
+            write_sector(kova, fat_start, scratch);
+        }
     }
 }
 

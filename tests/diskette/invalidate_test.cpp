@@ -135,6 +135,28 @@ TEST_F(InvalidateTest, EveryFatCopyGetsItsStart) {
     EXPECT_EQ(sectors_written(), cleared_then(6 + 7, {1, 3, 5}));
 }
 
+// Found by fuzzing: a 1.44M diskette (F0h, 18 sectors: accepted) whose boot sector claims two
+// FATs of FFFFh sectors. The second FAT start lies at 1 x FFFFh + 1, which wraps in 16 bits to
+// sector 0, and the FAT start was written over the boot sector. The boot sector is never
+// written; the writes that wrap onto it are left out.
+TEST_F(InvalidateTest, FatStartThatWrapsToSectorZeroIsNotWritten) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+    put_le16(kova.diskette.boot_buffer, 0x16, 0xFFFF);
+    const std::vector<uint8_t> boot(kova.diskette.boot_buffer.begin(),
+                                    kova.diskette.boot_buffer.end());
+    std::copy(boot.begin(), boot.end(), disk.image(0)->begin());
+
+    invalidate_diskette(kova);
+
+    std::vector<uint16_t> sectors = sectors_written();
+    EXPECT_EQ(std::count(sectors.begin(), sectors.end(), 0), 0);
+    // 2 x FFFFh + 14 root directory sectors wraps to 12: sectors 1 to 12, then the first FAT's
+    // start; the second one's would be sector 0.
+    EXPECT_EQ(sectors, cleared_then(12, {1}));
+    EXPECT_TRUE(std::equal(boot.begin(), boot.end(), disk.image(0)->begin()));
+}
+
 TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFail) {
     insert_blank(0, 4);
     take_boot_sector(0, 4);

@@ -1,0 +1,60 @@
+// Identification and invalidation over an arbitrary boot sector on the test drive.
+//
+// Input: the media type of the data header (any byte), the media row of the diskette inserted
+// (taken modulo 7: its size), eight dialog answers (one per bit, 1 Enter), then the boot sector
+// (512 bytes, zeros where the input ends).
+//
+// Identification may only accept a diskette of the header's type, with that type's track length
+// and the boot sector as read; invalidation, from whatever boot sector it finds, must stay off
+// sector 0 and end.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "diskette/identify.h"
+#include "diskette/invalidate.h"
+#include "diskette/media.h"
+#include "fuzz_input.h"
+#include "fuzz_run.h"
+
+using kova::fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    kova::fuzz::FuzzInput input(data, size);
+    auto run = kova::fuzz::make_run();
+    kova::Kova& kova = run->kova;
+    kova::test::TestDisk& disk = run->provider.disk;
+
+    kova.archive.data_header.set_media_type(input.byte());
+    const kova::MediaGeometry& inserted = kova::media_table[input.byte() % 7];
+    run->script_answers(input.byte());
+    std::vector<uint8_t> image(std::size_t{inserted.heads} * inserted.cylinders *
+                               inserted.sectors_per_track * kova::sector_bytes);
+    const std::span<const uint8_t> boot = input.bytes(kova::sector_bytes);
+    std::copy(boot.begin(), boot.end(), image.begin());
+    const std::vector<uint8_t> boot_sector(image.begin(), image.begin() + kova::sector_bytes);
+    require(disk.insert(0, image));
+
+    try {
+        if (kova::identify_diskette(kova) == 0) {
+            const kova::MediaGeometry& row = kova::media_table[kova.diskette.media_index];
+            require(row.type == kova.archive.data_header.media_type());
+            require(kova.diskette.inserted_media_type == row.type);
+            require(kova.diskette.track_bytes == row.sectors_per_track * kova::sector_bytes);
+            require(std::equal(boot_sector.begin(), boot_sector.end(),
+                               kova.diskette.boot_buffer.begin()));
+        }
+    } catch (const kova::test::ScriptExhausted&) {
+        // More dialogs than answers: identification ends here; invalidation follows all the same.
+    }
+    disk.calls.clear();
+    kova::invalidate_diskette(kova);
+    for (const kova::test::DiskCall& call : disk.calls) {
+        require(call.kind != kova::test::DiskCallKind::absolute_write || call.sector != 0);
+    }
+    const std::vector<uint8_t>* after = disk.image(0);
+    require(after != nullptr && std::equal(boot_sector.begin(), boot_sector.end(), after->begin()));
+    return 0;
+}

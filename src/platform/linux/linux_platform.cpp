@@ -24,7 +24,7 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
       shell_console_(terminal, video_, terminal.utf8()),
       dos_(shell_console_, vectors_),
       devices_(devices),
-      disk_(devices.disk(), screen_) {
+      disk_(devices.disk(), screen_, keyboard_) {
     screen_.show(video_);
 }
 

@@ -144,6 +144,42 @@ std::map<std::string, Bytes> boot_sector_seeds() {
     return seeds;
 }
 
+// Whole archive files of every format, with and without a label image, behind a flags byte
+// of 0 and of 1: the seeds of the kovatool targets.
+std::map<std::string, Bytes> kovatool_seeds() {
+    std::map<std::string, Bytes> seeds;
+    for (uint8_t row = 0; row < 7; ++row) {
+        const kova::MediaGeometry& media = kova::media_table[row];
+        const std::size_t track_bytes = std::size_t{media.sectors_per_track} * 512;
+        Bytes image;
+        for (const kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks(track_bytes)) {
+            append(image, track.bytes);
+        }
+        image.resize(2 * std::size_t{media.cylinders} * track_bytes, 0xF6);
+        kova::HeaderFields fields;
+        fields.media_type = static_cast<uint8_t>(media.type);
+        fields.description = "Seed archive";
+        fields.label_text = "SEED\nfor kovatool";
+        const auto header = kova::make_header(fields);
+        const auto geometry = static_cast<uint16_t>(track_bytes);
+        const Bytes data = kova::encode_image(header, image, geometry);
+        Bytes labelled = data;
+        Bytes label_image(image.size(), 0xE5);
+        append(labelled, kova::encode_image(header, label_image, geometry));
+        const std::string type = std::to_string(media.type);
+        for (uint8_t flags : {0, 1}) {
+            const std::string suffix = "_flags_" + std::to_string(flags);
+            Bytes seed = {flags};
+            append(seed, data);
+            seeds["type_" + type + suffix] = seed;
+            seed = {flags};
+            append(seed, labelled);
+            seeds["type_" + type + "_with_label" + suffix] = seed;
+        }
+    }
+    return seeds;
+}
+
 void write_seeds(const std::filesystem::path& directory, const std::string& target,
                  const std::map<std::string, Bytes>& seeds) {
     std::filesystem::create_directories(directory / target);
@@ -167,5 +203,8 @@ int main(int argc, char** argv) {
     write_seeds(directory, "archive_header", archive_header_seeds());
     write_seeds(directory, "track_stream", track_stream_seeds());
     write_seeds(directory, "boot_sector", boot_sector_seeds());
+    for (const char* tool : {"kovatool_verify", "kovatool_extract", "kovatool_info"}) {
+        write_seeds(directory, tool, kovatool_seeds());
+    }
     return 0;
 }

@@ -1,0 +1,61 @@
+// `kovatool extract` over an arbitrary archive file.
+//
+// Input: flags (bit 0: --both-heads; bit 1: --keep), then the file, named S._01.
+//
+// extract writes images only from an archive it finds whole, or with --keep; what it writes
+// with --both-heads from a whole archive is exactly what the program decodes and writes onto
+// the diskettes, and every image it writes has the size of its format.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "program_read.h"
+#include "tool_run.h"
+#include "tools/disk_formats.h"
+
+using kova::fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    kova::fuzz::FuzzInput input(data, size);
+    const uint8_t flags = input.byte();
+    const bool both_heads = (flags & 1) != 0;
+    const std::span<const uint8_t> bytes = input.rest();
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+
+    kova::fuzz::ToolScratch& scratch = kova::fuzz::scratch();
+    scratch.clear();
+    scratch.write("S._01", file);
+    std::vector<std::string> arguments = {
+        "extract",        scratch.path("S._01"),    "-o", scratch.path("data.img"),
+        "--label-output", scratch.path("label.img")};
+    if (both_heads) {
+        arguments.push_back("--both-heads");
+    }
+    if ((flags & 2) != 0) {
+        arguments.push_back("--keep");
+    }
+    const kova::fuzz::ToolRun extract = scratch.run(arguments);
+    // Good, damaged, or an image refused (head-1 tracks with data).
+    require(extract.code == 0 || extract.code == 1 || extract.code == 3);
+    if (extract.code != 0) {
+        require(!extract.err.empty());
+        return 0;
+    }
+
+    const kova::fuzz::ProgramRead program = kova::fuzz::read_as_program(file);
+    require(program.data && program.data->checksum_matches && program.at_end);
+    require(!program.label || program.label->checksum_matches);
+    require(scratch.exists("data.img") && scratch.exists("label.img") == program.label.has_value());
+    const kova::tool::DiskFormat* format =
+        kova::tool::format_of_media_type(file[0x0C]);  // a whole archive has its header
+    require(format != nullptr);
+    const std::vector<uint8_t> image = scratch.read("data.img");
+    if (both_heads) {
+        require(image == program.data->image);
+        require(!program.label || scratch.read("label.img") == program.label->image);
+    } else {
+        require(image.size() == format->image_bytes);
+    }
+    return 0;
+}

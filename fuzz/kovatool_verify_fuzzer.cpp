@@ -1,0 +1,48 @@
+// `kovatool verify` over an arbitrary archive file.
+//
+// Input: flags (bit 0: --json; bit 1: verify the directory as a set as well), then the file,
+// named S._01.
+//
+// verify answers good (0) or damaged (1), and it may call a file good only when the program
+// would write it as it is: every record read without meeting the end of the file, the checksum
+// of the decoded tracks that of the header, for the label image as well, nothing left over.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "program_read.h"
+#include "tool_run.h"
+
+using kova::fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    kova::fuzz::FuzzInput input(data, size);
+    const uint8_t flags = input.byte();
+    const std::span<const uint8_t> bytes = input.rest();
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+
+    kova::fuzz::ToolScratch& scratch = kova::fuzz::scratch();
+    scratch.clear();
+    scratch.write("S._01", file);
+    std::vector<std::string> arguments = {"verify", scratch.path("S._01")};
+    if ((flags & 1) != 0) {
+        arguments.push_back("--json");
+    }
+    const kova::fuzz::ToolRun verify = scratch.run(arguments);
+    require(verify.code == 0 || verify.code == 1);
+    require(!verify.out.empty());
+    if ((flags & 2) != 0) {
+        const kova::fuzz::ToolRun set = scratch.run({"verify", scratch.path("")});
+        require(set.code == 0 || set.code == 1);
+        require(set.code == 1 || verify.code == 0);
+    }
+
+    if (verify.code == 0) {
+        const kova::fuzz::ProgramRead program = kova::fuzz::read_as_program(file);
+        require(program.data && program.data->checksum_matches);
+        require(!program.label || program.label->checksum_matches);
+        require(program.at_end);
+    }
+    return 0;
+}

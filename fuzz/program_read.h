@@ -1,0 +1,97 @@
+#pragma once
+// An archive file read as the program reads it while it writes diskettes: open_archive, then
+// read_track_record for two records per cylinder of the header's media type, the checksum over
+// the decoded tracks, and the label image behind it. What kovatool says of a file is checked
+// against this.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "archive/checksum.h"
+#include "archive/set_discovery.h"
+#include "archive/track_stream.h"
+#include "diskette/media.h"
+#include "fuzz_run.h"
+
+namespace kova::fuzz {
+
+struct ProgramImage {
+    std::vector<uint8_t> image;  // the decoded tracks in track order
+    bool checksum_matches = false;
+};
+
+struct ProgramRead {
+    std::optional<ProgramImage> data;   // nullopt: the program could not read it through
+    std::optional<ProgramImage> label;  // when a label header followed
+    bool at_end = false;                // nothing left behind the images
+};
+
+namespace program_read_detail {
+
+// The records behind `header`: nullopt when a read met the end of the file (the program's
+// read-error dialog would come up).
+inline std::optional<ProgramImage> read_image(Kova& kova, const ArchiveHeader& header,
+                                              const MediaGeometry& media) {
+    ProgramImage result;
+    uint32_t position = 0;
+    uint32_t sum = 0;
+    const std::size_t track_bytes = kova.diskette.track_bytes;
+    try {
+        for (int record = 0; record < 2 * media.cylinders; ++record) {
+            if (read_track_record(kova) != 0) {
+                return std::nullopt;
+            }
+            std::span<const uint8_t> track =
+                std::span(kova.archive.track_buffer).first(track_bytes);
+            result.image.insert(result.image.end(), track.begin(), track.end());
+            sum += checksum_add(position, track);
+        }
+    } catch (const test::ScriptExhausted&) {
+        return std::nullopt;
+    }
+    result.checksum_matches = sum == header.stored_checksum();
+    return result;
+}
+
+}  // namespace program_read_detail
+
+inline ProgramRead read_as_program(const std::vector<uint8_t>& file) {
+    ProgramRead result;
+    auto run = make_run();
+    Kova& kova = run->kova;
+    test::TestDos& dos = run->provider.dos;
+    dos.add_file("P._01", file);
+    // No keys: any dialog ends the reading.
+    try {
+        if (open_archive(kova, "P._01") != 0) {
+            return result;
+        }
+    } catch (const test::ScriptExhausted&) {
+        return result;
+    }
+    const MediaGeometry* media = media_geometry(kova.archive.data_header.media_type());
+    if (media == nullptr) {
+        return result;
+    }
+    set_media(kova, static_cast<unsigned>(media - media_table.data()));
+    result.data = program_read_detail::read_image(kova, kova.archive.data_header, *media);
+    if (!result.data) {
+        return result;
+    }
+    const int label_read = dos.read(kova.archive.archive_fd, kova.archive.label_header.bytes);
+    if (label_read == 0) {
+        result.at_end = true;
+        return result;
+    }
+    if (label_read != static_cast<int>(header_bytes) ||
+        !kova.archive.label_header.has_signature()) {
+        return result;
+    }
+    result.label = program_read_detail::read_image(kova, kova.archive.label_header, *media);
+    std::array<uint8_t, 1> more;
+    result.at_end = result.label && dos.read(kova.archive.archive_fd, more) == 0;
+    return result;
+}
+
+}  // namespace kova::fuzz

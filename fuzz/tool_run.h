@@ -1,0 +1,71 @@
+#pragma once
+// kovatool's commands run in-process on files in a scratch directory of the fuzzing process
+// (in /dev/shm where there is one, so that the commands' syncs cost nothing).
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/commands.h"
+
+namespace kova::fuzz {
+
+struct ToolRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class ToolScratch {
+  public:
+    ToolScratch() {
+        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        pattern += "/kova-fuzz-XXXXXX";
+        directory_ = mkdtemp(pattern.data());
+    }
+    ~ToolScratch() { std::filesystem::remove_all(directory_); }
+
+    // Empties the directory: each input starts from nothing.
+    void clear() {
+        for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+    std::string path(const std::string& name) const { return directory_ + "/" + name; }
+    void write(const std::string& name, std::span<const uint8_t> bytes) const {
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<uint8_t> read(const std::string& name) const {
+        std::ifstream file(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    ToolRun run(const std::vector<std::string>& arguments) const {
+        std::ostringstream out;
+        std::ostringstream err;
+        tool::ToolOutput output{out, err, false};
+        const int code = tool::kovatool_main(arguments, output);
+        return {code, out.str(), err.str()};
+    }
+
+  private:
+    std::string directory_;
+};
+
+// One scratch directory for the whole fuzzing process, removed at its end.
+inline ToolScratch& scratch() {
+    static ToolScratch directory;
+    return directory;
+}
+
+}  // namespace kova::fuzz

@@ -24,7 +24,18 @@ e2e_wait_for "You will need to have"
 e2e_keys Enter
 e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
 e2e_keys Enter
-e2e_wait_for "cylinder  2 - head 0" 30
+# Ctrl-C once the progress shows cylinder 2 or a later one (the screen is sampled, so a
+# cylinder's 200 ms may pass unseen).
+deadline=$((SECONDS + 30))
+seen=""
+while [ -z "$seen" ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "no progress line of cylinder 2 or later"
+    if [[ $(e2e_row 19) =~ cylinder\ +([0-9]+)\ -\ head ]] && ((BASH_REMATCH[1] >= 2)); then
+        seen=${BASH_REMATCH[1]}
+    else
+        sleep 0.05
+    fi
+done
 e2e_keys C-c
 code=$(e2e_wait_exit)
 [ "$code" = 1 ] || e2e_fail "Ctrl-C: exit code $code, expected 1"
@@ -33,13 +44,15 @@ e2e_expect_given_back
 
 image=$E2E_WORK/stack/blank-001.img
 source=$E2E_WORK/disk-1.img
-# Written up to the cylinder in progress (2, or 3 when Ctrl-C came at its very start), not beyond.
-same_cylinder "$image" "$source" 1 || e2e_fail "cylinder 1 was not written"
-same_cylinder "$image" "$source" 2 || e2e_fail "cylinder 2 was not finished"
-for cylinder in 4 5 6 7 8; do
+# Cylinders 1 to the one seen are written (cylinder 0 is cleared by the invalidation); the
+# cylinder in progress when Ctrl-C came is finished, and none after it is begun.
+for cylinder in $(seq 1 "$seen"); do
+    same_cylinder "$image" "$source" "$cylinder" || e2e_fail "cylinder $cylinder was not written"
+done
+for cylinder in $(seq $((seen + 2)) 79); do
     same_cylinder "$source" "$E2E_WORK/blank.img" "$cylinder" ||
         same_cylinder "$image" "$E2E_WORK/blank.img" "$cylinder" ||
-        e2e_fail "cylinder $cylinder was written after Ctrl-C"
+        e2e_fail "cylinder $cylinder was written after Ctrl-C at cylinder $seen"
 done
 [ -z "$(mdir -b -i "$image" :: 2>/dev/null)" ] || e2e_fail "the diskette was not invalidated"
 tmux -L "$E2E_SOCKET" kill-session -t kova

@@ -16,8 +16,9 @@ same_cylinder() {
         <(dd if="$2" bs=18432 skip="$3" count=1 status=none)
 }
 
-# 50 ms per track: a cylinder (two tracks written, two read back) takes 200 ms.
-e2e_start "$E2E_WORK/set" -- --drive-a="$E2E_WORK/stack" --drive-delay=50
+# 150 ms per track: a cylinder (two tracks written, two read back) takes 600 ms, long enough
+# that Ctrl-C sent after the screen was read lands within the next cylinder on a busy machine.
+e2e_start "$E2E_WORK/set" -- --drive-a="$E2E_WORK/stack" --drive-delay=150
 e2e_wait_for "Choose the transfer type"
 e2e_keys Enter
 e2e_wait_for "You will need to have"
@@ -25,7 +26,7 @@ e2e_keys Enter
 e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
 e2e_keys Enter
 # Ctrl-C once the progress shows cylinder 2 or a later one (the screen is sampled, so a
-# cylinder's 200 ms may pass unseen).
+# cylinder may pass unseen).
 deadline=$((SECONDS + 30))
 seen=""
 while [ -z "$seen" ]; do

@@ -8,17 +8,12 @@
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
 #include "ui/dialogs.h"
+#include "ui/drive_box.h"
 #include "ui/screen.h"
 #include "ui/text_line.h"
 
 namespace kova {
 namespace {
-
-// The drive box of the diskette prompt, where the progress lines are written.
-constexpr int box_top = 16;
-constexpr int box_left = 20;
-constexpr int box_bottom = 21;
-constexpr int box_right = 60;
 
 enum class Image { data, label };
 
@@ -121,7 +116,8 @@ int transfer_image(Kova& kova, Image image) {
     if (writing && kova.diskette.invalidations != invalidations) {
         kova.frame.image_missing = flag_on;
     }
-    clear_window(kova, box_top, box_left, box_bottom, box_right, kova.ui.attr_reverse);
+    clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
+                 kova.ui.attr_reverse);
     return 0;
 }
 

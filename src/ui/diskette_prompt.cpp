@@ -7,6 +7,7 @@
 #include "diskette/media.h"
 #include "diskette/transfer.h"
 #include "ui/dialogs.h"
+#include "ui/drive_box.h"
 #include "ui/drive_rules.h"
 #include "ui/keyboard_input.h"
 #include "ui/label_printing.h"
@@ -34,8 +35,10 @@ void draw_label(Kova& kova, const std::string& label_text) {
 
 // The drive box with its first line; the second line is left to the caller.
 void draw_drive_box(Kova& kova, const std::string& first_line) {
-    clear_window(kova, 16, 20, 21, 60, kova.ui.attr_normal);
-    draw_box(kova, 16, 20, 21, 60, kova.ui.attr_reverse);
+    clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
+                 kova.ui.attr_normal);
+    draw_box(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
+             kova.ui.attr_reverse);
     set_cursor(kova, 18, 24);
     console_write(kova, first_line);
     set_cursor(kova, 19, 24);
@@ -50,7 +53,8 @@ void discard_typed_ahead(Kova& kova) {
 
 // The end of a prompt that was answered: the drive box is emptied for the transfer.
 int end_prompt(Kova& kova) {
-    clear_window(kova, 17, 21, 20, 59, kova.ui.attr_normal);
+    clear_window(kova, drive_box_inside.top, drive_box_inside.left, drive_box_inside.bottom,
+                 drive_box_inside.right, kova.ui.attr_normal);
     show_block(kova, msg_status_blank, kova.ui.attr_normal);
     return 0;
 }

@@ -83,21 +83,30 @@ DOS options (letters in either case):
 Drives and printer:
   --drive-a=PATH  what stands in drive A:
                     an image file: a diskette, its size giving its format
-                      (a missing file is an empty drive, a read-only file a
-                      write-protected diskette);
+                      (160K, 180K, 320K, 360K, 720K, 1.2M or 1.44M); a missing
+                      file is an empty drive, a file without write permission
+                      a write-protected diskette;
                     a block device (/dev/fd0, a USB floppy, a loop device):
-                      a real drive;
+                      a real drive, every track read back from the medium;
                     a directory: a stack of blank diskette images, taken in
-                      name order
+                      name order; a written one is taken out at the next
+                      diskette and stays in the directory
                   without it, /dev/fd0 where it exists
   --drive-b=PATH  the same for drive B: (default /dev/fd1 where it exists)
   --type-a=T      the type of drive A: as the CMOS reports it: none, 360K,
-                  1.2M, 720K, 1.44M, or a number 0 to 15
+                  1.2M, 720K, 1.44M, or a number 0 to 15; by default the
+                  floppy driver's, else /dev/nvram's for the PC's own drives,
+                  else the type that takes the image's format (1.44M for an
+                  empty drive and other block devices)
   --type-b=T      the same for drive B:
   --drive-delay=MS  image and stack drives take MS milliseconds per track
                   (0 to 10000, default 0), so that the progress can be watched
   --printer=DEST  where LPT1 goes: a device or file (bytes appended), or
-                  |COMMAND (the label piped to it, for example '|lp')
+                  |COMMAND (the label piped to it, for example '|lp');
+                  by default |lp where lp is on the PATH, else /dev/usb/lp0
+                  or /dev/lp0 where one exists, else no printer
+
+F9 on the media summary runs COMSPEC, else SHELL, else /bin/sh.
 
   --help          show this text and exit
   --version       show the version and exit

@@ -21,9 +21,10 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
       screen_(terminal.utf8(), terminal.colours()),
       video_(screen_, video_settings(terminal)),
       keyboard_(screen_, vectors_),
-      dos_(terminal, vectors_),
+      shell_console_(terminal, video_, terminal.utf8()),
+      dos_(shell_console_, vectors_),
       devices_(devices),
-      disk_(devices.disk(), screen_) {
+      disk_(devices.disk(), screen_, keyboard_) {
     screen_.show(video_);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/linux/break_vectors.h"
 #include "platform/linux/linux_devices.h"
 #include "platform/linux/linux_dos.h"
+#include "platform/linux/shell_console.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_keyboard.h"
 #include "platform/linux/terminal_screen.h"
@@ -37,6 +38,7 @@ class LinuxPlatform {
     BiosVideo video_;
     BreakVectors vectors_;
     TerminalKeyboard keyboard_;
+    ShellConsole shell_console_;
     LinuxDos dos_;
     LinuxDevices& devices_;
     UpToDateDisk disk_;

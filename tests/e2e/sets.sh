@@ -1,0 +1,67 @@
+# Archive sets and stacks of blank diskettes for the end-to-end tests, made with kovatool and
+# mtools. Source it after lib.sh and call e2e_init first.
+#
+#   sets_init                        KOVATOOL; skips when mtools or dosfstools are missing
+#   make_disk IMAGE N                a 1.44 Mbyte blank with files of its own copied on (mcopy)
+#   make_label TEXTFILE N            the label text of diskette N
+#   make_set DIR NAME COUNT          DIR/disk-N.img and the set NAME._01 .. in DIR/set
+#   make_stack DIR COUNT             COUNT blank 1.44 Mbyte images in DIR
+#   expect_listed IMAGE FILE...      mdir lists every FILE on IMAGE
+#   expect_written IMAGE SOURCE N    IMAGE is byte for byte SOURCE, and mdir lists the files
+#                                    that make_disk put on diskette N
+
+sets_init() {
+    command -v mcopy >/dev/null || e2e_skip "mtools is not installed"
+    command -v fsck.fat >/dev/null || e2e_skip "dosfstools is not installed"
+    KOVATOOL=$KOVA_BIN_DIR/kovatool
+    [ -x "$KOVATOOL" ] || e2e_fail "no kovatool binary at $KOVATOOL"
+    export MTOOLS_SKIP_CHECK=1
+}
+
+make_disk() {
+    local image=$1 n=$2 files=$E2E_WORK/files-$2
+    "$KOVATOOL" mkblank --format=1.44M "$image" >/dev/null
+    mkdir -p "$files"
+    printf 'Diskette %d of the test set.\r\n' "$n" >"$files/README.TXT"
+    # Random bytes take raw tracks, the repeated text packed ones, the free space fill ones.
+    head -c $((100000 + n * 20000)) /dev/urandom >"$files/DATA$n.BIN"
+    seq -f "line %g of diskette $n" 3000 >"$files/LINES$n.TXT"
+    mcopy -i "$image" "$files"/* ::
+}
+
+make_label() {
+    printf 'KOVA TEST SET\nDiskette %d\nMade by the end-to-end tests\n' "$2" >"$1"
+}
+
+make_set() {
+    local dir=$1 name=$2 count=$3 n
+    mkdir -p "$dir/set"
+    local images=() labels=()
+    for n in $(seq "$count"); do
+        make_disk "$dir/disk-$n.img" "$n"
+        make_label "$dir/label-$n.txt" "$n"
+        images+=("$dir/disk-$n.img")
+        labels+=("--label=$dir/label-$n.txt")
+    done
+    "$KOVATOOL" pack --set="$name" --directory="$dir/set" --description="End-to-end test set" \
+        "${labels[@]}" "${images[@]}" >/dev/null
+}
+
+make_stack() {
+    "$KOVATOOL" mkblank --format=1.44M --count="$2" --directory="$1" >/dev/null
+}
+
+expect_listed() {
+    local image=$1 listing file
+    shift
+    listing=$(mdir -b -i "$image" ::) || e2e_fail "mdir cannot read $image"
+    for file in "$@"; do
+        grep -qixF "::/$file" <<<"$listing" || e2e_fail "$image does not hold $file: $listing"
+    done
+}
+
+expect_written() {
+    local image=$1 source=$2 n=$3
+    cmp -s "$image" "$source" || e2e_fail "$image is not byte for byte $source"
+    expect_listed "$image" README.TXT "DATA$n.BIN" "LINES$n.TXT"
+}

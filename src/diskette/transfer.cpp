@@ -55,6 +55,13 @@ int transfer_track(Kova& kova, uint16_t cylinder, uint16_t head, uint32_t& posit
     return 0;
 }
 
+// A label diskette is made unusable by writing zeros over cylinder 0 head 0; the result is not
+// looked at, since a failure has run the drive failure handling.
+void clear_first_track(Kova& kova) {
+    std::fill_n(kova.archive.track_buffer.begin(), kova.diskette.track_bytes, 0);
+    write_image_track(kova, 0, 0);
+}
+
 int transfer_image(Kova& kova, Image image) {
     // The data image is only passed over when the label images alone are wanted.
     const bool writing = image == Image::label || kova.frame.labels_only == flag_off;
@@ -80,9 +87,12 @@ int transfer_image(Kova& kova, Image image) {
     }
     for (uint16_t cylinder = 0; cylinder < geometry.cylinders; ++cylinder) {
         if (abort_requested) {
-            // A label diskette keeps what was written of it.
             if (image == Image::data) {
                 invalidate_diskette(kova);
+            } else if (cylinder > 0) {
+                // A label diskette cut short must not pass for a good one either: it loses its
+                // first track, as after a checksum error. One not yet written stays untouched.
+                clear_first_track(kova);
             }
             return 1;
         }
@@ -103,9 +113,7 @@ int transfer_image(Kova& kova, Image image) {
         if (image == Image::data) {
             invalidate_diskette(kova);
         } else {
-            // A label diskette loses only its first track, written over with zeros.
-            std::fill_n(kova.archive.track_buffer.begin(), kova.diskette.track_bytes, 0);
-            write_image_track(kova, 0, 0);
+            clear_first_track(kova);
         }
         if (message_dialog(kova, msg_checksum_error) == dialog_esc) {
             return 1;

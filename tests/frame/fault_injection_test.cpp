@@ -120,8 +120,7 @@ class FaultRun {
         }
         for (std::size_t i = 0; i < written.size(); ++i) {
             const std::vector<uint8_t>& diskette = written[i];
-            if (!holds_an_image(diskette) && !is_invalid(diskette) && !is_blank(diskette) &&
-                !is_label_cut_by_break(diskette)) {
+            if (!holds_an_image(diskette) && !is_invalid(diskette) && !is_blank(diskette)) {
                 problems << "diskette " << i + 1 << " of " << written.size()
                          << " differs from every image but still looks valid\n";
             }
@@ -299,25 +298,6 @@ class FaultRun {
         return std::any_of(
             plan_.members.begin(), plan_.members.end(), [&](const MemberImages& member) {
                 return diskette == member.data || (member.has_label && diskette == member.label);
-            });
-    }
-
-    // A break during a label image leaves the label diskette as far as it was written, by
-    // design: the label image's first tracks on a blank diskette.
-    bool is_label_cut_by_break(const std::vector<uint8_t>& diskette) const {
-        if (plan_.fault != Fault::break_key) {
-            return false;
-        }
-        const std::vector<uint8_t> blank = blank_diskette_image(type_);
-        return std::any_of(
-            plan_.members.begin(), plan_.members.end(), [&](const MemberImages& member) {
-                if (!member.has_label || diskette.size() != blank.size()) {
-                    return false;
-                }
-                const auto cut =
-                    std::mismatch(diskette.begin(), diskette.end(), member.label.begin());
-                const std::size_t at = cut.first - diskette.begin();
-                return std::equal(diskette.begin() + at, diskette.end(), blank.begin() + at);
             });
     }
 

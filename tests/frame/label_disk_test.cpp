@@ -134,7 +134,10 @@ TEST_F(LabelDiskTest, ALabelImageWithAWrongChecksumLosesItsFirstTrackButIsNotInv
     EXPECT_EQ(disk_.track_writes, 80 + 80 + 1);
 }
 
-TEST_F(LabelDiskTest, ABreakDuringTheLabelImageLeavesThatDisketteAsWritten) {
+// A break during the label image used to leave the label diskette as far as it was written: its
+// first cylinders on a blank diskette, which passed for a good copy. It now loses its first
+// track, as after a checksum error.
+TEST_F(LabelDiskTest, ABreakDuringTheLabelImageClearsThatDiskettesFirstTrack) {
     add_set({member_});
     disk_.before_track_write = [this](uint16_t cylinder, uint16_t) {
         if (disk_.track_writes > 80 && cylinder == 5) {
@@ -147,12 +150,34 @@ TEST_F(LabelDiskTest, ABreakDuringTheLabelImageLeavesThatDisketteAsWritten) {
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), 2u);
     EXPECT_TRUE(written[0] == data());
-    // Cylinders 0 to 5 of the label image on a blank diskette, nothing cleared.
+    // Cylinders 0 to 5 of the label image on a blank diskette, then cylinder 0 head 0 zeroed.
     std::vector<uint8_t> expected = blank_diskette_image(k360);
     const std::size_t written_bytes = 12u * track_bytes_of(k360);
     std::vector<uint8_t> image = label();
     std::copy_n(image.begin(), written_bytes, expected.begin());
+    std::fill_n(expected.begin(), track_bytes_of(k360), 0);
     EXPECT_TRUE(written[1] == expected);
+    EXPECT_TRUE(sectors_written(0).empty());
+}
+
+TEST_F(LabelDiskTest, ABreakBeforeTheLabelImageLeavesItsDisketteUntouched) {
+    add_set({member_});
+    // The break comes as the label transfer sets the track layout, before its first cylinder:
+    // the data transfer has set and restored it before.
+    int layouts_set = 0;
+    disk_.before_ioctl = [&layouts_set](uint8_t minor) {
+        if (minor == 0x40 && ++layouts_set == 3) {
+            abort_requested = 1;
+        }
+    };
+    keys({enter, enter, enter, enter, enter});
+    EXPECT_EQ(run({"/L"}), 1);
+    EXPECT_EQ(layouts_set, 3);
+    // Only the data diskette was written to: the label diskette took no write at all.
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0] == data());
+    EXPECT_EQ(disk_.track_writes, 80);
     EXPECT_TRUE(sectors_written(0).empty());
 }
 

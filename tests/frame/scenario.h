@@ -91,6 +91,8 @@ class WatchedDisk : public DiskServices {
     explicit WatchedDisk(TestDisk& disk) : disk_(disk) {}
 
     std::function<void(uint16_t cylinder, uint16_t head)> before_track_write;
+    // Called before every IOCTL call with its minor code.
+    std::function<void(uint8_t minor)> before_ioctl;
     int track_writes = 0;
     int track_reads = 0;
     // Whether the diskette in drive A: or B: has been asked to take a write.
@@ -107,6 +109,9 @@ class WatchedDisk : public DiskServices {
     }
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override {
+        if (before_ioctl) {
+            before_ioctl(minor);
+        }
         if (minor == 0x41 && block.size() >= 5) {
             ++track_writes;
             written_to[(drive_number - 1) & 1] = true;

@@ -27,7 +27,7 @@ Bytes concat(std::initializer_list<Bytes> pieces) {
     return all;
 }
 
-// The spec's sample: 41h 42h 43h and 4,605 bytes of 00h in 60 packed bytes.
+// The worked example of the format: 41h 42h 43h and 4,605 bytes of 00h in 60 packed bytes.
 Bytes three_letters_and_zeros() {
     Bytes packed = {0x03, 0x41, 0x42, 0x43, 0xFF, 0x00};
     for (int i = 0; i < 17; ++i) {

@@ -103,19 +103,24 @@ std::map<std::string, Bytes> archive_header_seeds() {
     return seeds;
 }
 
-// The records of a whole image of each format: sample tracks first, then formatted tracks, as
-// on a diskette that is partly full. A whole image keeps the seed small, since the formatted
-// tracks are fill records.
+// A whole image of a format: sample tracks first, then formatted tracks, as on a diskette that
+// is partly full. A whole image keeps a seed small, since the formatted tracks are fill records.
+Bytes partly_full_image(const kova::MediaGeometry& media, std::size_t track_bytes) {
+    Bytes image;
+    for (const kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks(track_bytes)) {
+        append(image, track.bytes);
+    }
+    image.resize(2 * std::size_t{media.cylinders} * track_bytes, 0xF6);
+    return image;
+}
+
+// The records of a partly full image of each format.
 std::map<std::string, Bytes> track_stream_seeds() {
     std::map<std::string, Bytes> seeds;
     for (uint8_t row = 0; row < 7; ++row) {
         const kova::MediaGeometry& media = kova::media_table[row];
         const std::size_t track_bytes = std::size_t{media.sectors_per_track} * 512;
-        Bytes image;
-        for (const kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks(track_bytes)) {
-            append(image, track.bytes);
-        }
-        image.resize(2 * std::size_t{media.cylinders} * track_bytes, 0xF6);
+        const Bytes image = partly_full_image(media, track_bytes);
         kova::HeaderFields fields;
         fields.media_type = static_cast<uint8_t>(media.type);
         const Bytes file = kova::encode_image(kova::make_header(fields), image,
@@ -151,11 +156,7 @@ std::map<std::string, Bytes> kovatool_seeds() {
     for (uint8_t row = 0; row < 7; ++row) {
         const kova::MediaGeometry& media = kova::media_table[row];
         const std::size_t track_bytes = std::size_t{media.sectors_per_track} * 512;
-        Bytes image;
-        for (const kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks(track_bytes)) {
-            append(image, track.bytes);
-        }
-        image.resize(2 * std::size_t{media.cylinders} * track_bytes, 0xF6);
+        const Bytes image = partly_full_image(media, track_bytes);
         kova::HeaderFields fields;
         fields.media_type = static_cast<uint8_t>(media.type);
         fields.description = "Seed archive";

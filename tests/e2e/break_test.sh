@@ -19,11 +19,7 @@ same_cylinder() {
 # 150 ms per track: a cylinder (two tracks written, two read back) takes 600 ms, long enough
 # that Ctrl-C sent after the screen was read lands within the next cylinder on a busy machine.
 e2e_start "$E2E_WORK/set" -- --drive-a="$E2E_WORK/stack" --drive-delay=150
-e2e_wait_for "Choose the transfer type"
-e2e_keys Enter
-e2e_wait_for "You will need to have"
-e2e_keys Enter
-e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
+to_first_prompt
 e2e_keys Enter
 # Ctrl-C once the progress shows cylinder 2 or a later one (the screen is sampled, so a
 # cylinder may pass unseen).
@@ -60,11 +56,7 @@ tmux -L "$E2E_SOCKET" kill-session -t kova
 
 rm -f "$E2E_WORK/exit_code"
 e2e_start "$E2E_WORK/set" -- --drive-a="$E2E_WORK/stack"
-e2e_wait_for "Choose the transfer type"
-e2e_keys Enter
-e2e_wait_for "You will need to have"
-e2e_keys Enter
-e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
+to_first_prompt
 kill -s TERM "$(cat "$E2E_WORK/pid")"
 code=$(e2e_wait_exit)
 [ "$code" = 1 ] || e2e_fail "SIGTERM: exit code $code, expected 1"

@@ -14,11 +14,7 @@ printf "$(printf '\\%03o' $(((byte + 1) % 256)))" |
 make_stack "$E2E_WORK/stack" 1
 
 e2e_start "$E2E_WORK/set" -- --drive-a="$E2E_WORK/stack"
-e2e_wait_for "Choose the transfer type"
-e2e_keys Enter
-e2e_wait_for "You will need to have"
-e2e_keys Enter
-e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
+to_first_prompt
 e2e_keys Enter
 e2e_wait_for "A checksum error has occurred.  The diskette just" 60
 e2e_wait_for "built is invalid (does not compare with the MASTER)."

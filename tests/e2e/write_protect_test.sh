@@ -12,11 +12,7 @@ cp "$E2E_WORK/target.img" "$E2E_WORK/blank.img"
 chmod a-w "$E2E_WORK/target.img"
 
 e2e_start "$E2E_WORK/set" -- --drive-a="$E2E_WORK/target.img"
-e2e_wait_for "Choose the transfer type"
-e2e_keys Enter
-e2e_wait_for "You will need to have"
-e2e_keys Enter
-e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
+to_first_prompt
 e2e_keys Enter
 e2e_wait_for "An error occurred while trying to access the target"
 e2e_wait_for "is in the drive and that the drive door is closed."

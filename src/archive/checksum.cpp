@@ -36,7 +36,10 @@ BlockSums block_sums(const uint8_t* bytes) {
 
 }  // namespace
 
-uint32_t checksum_add(uint32_t& position, std::span<const uint8_t> bytes) {
+// Built twice, for the baseline processor and with AVX2, whose 32-byte multiply-adds take half the
+// time; the loader picks the one the processor runs.
+__attribute__((target_clones("avx2", "default"))) uint32_t checksum_add(
+    uint32_t& position, std::span<const uint8_t> bytes) {
     // The sum of (position + 1 + i) * b[i] is (position + 1) * sum(b[i]) + sum(i * b[i]), and
     // over a block that starts at offset o, sum(i * b[i]) is o * (the block's sum) plus the
     // block's own weighted sum. Every step is a product or sum modulo 2^32, so the result is
@@ -56,6 +59,17 @@ uint32_t checksum_add(uint32_t& position, std::span<const uint8_t> bytes) {
     }
     const uint32_t part = (position + 1) * sum + weighted;
     position += static_cast<uint32_t>(length);
+    return part;
+}
+
+uint32_t checksum_fill(uint32_t& position, uint8_t value, uint32_t count) {
+    // value * ((position + 1) + ... + (position + count)) = value * (count * position + count *
+    // (count + 1) / 2). The halving is done in 64 bits, where count * (count + 1) cannot wrap;
+    // everything else wraps modulo 2^32 as the byte-by-byte sum does.
+    const uint64_t wide = count;
+    const auto triangle = static_cast<uint32_t>(wide * (wide + 1) / 2);
+    const uint32_t part = value * (count * position + triangle);
+    position += count;
     return part;
 }
 

@@ -10,6 +10,10 @@ namespace kova {
 // the length.
 uint32_t checksum_add(uint32_t& position, std::span<const uint8_t> bytes);
 
+// The contribution of `count` bytes that all hold `value`, as checksum_add of them gives it,
+// without touching them; advances `position` by `count`.
+uint32_t checksum_fill(uint32_t& position, uint8_t value, uint32_t count);
+
 // The checksum of a whole image held in memory.
 uint32_t image_checksum(std::span<const uint8_t> image);
 

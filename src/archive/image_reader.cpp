@@ -20,12 +20,30 @@ void count_use(EncodingUse& use, std::size_t bytes) {
     use.bytes += bytes;
 }
 
-// Reads the record at read.end for track `track` into `track_bytes` and appends the track to the
-// image; false at a fault.
-bool read_record(std::span<const uint8_t> file, std::span<uint8_t> track, std::size_t index,
+// What reading the records needs besides the file: the track buffer packed records decode into
+// and the checksum so far.
+struct RecordReading {
+    std::vector<uint8_t> track;
+    ImageUse use;
+    uint32_t position = 0;
+    uint32_t checksum = 0;
+
+    // Adds a track of `bytes` to the checksum and, when the image is kept, to the image.
+    void add(ImageRead& read, std::span<const uint8_t> bytes) {
+        checksum += checksum_add(position, bytes);
+        if (use == ImageUse::keep_image) {
+            read.image.insert(read.image.end(), bytes.begin(), bytes.end());
+        }
+    }
+};
+
+// Reads the record at read.end for track `index` and adds the track to the image; false at a
+// fault.
+bool read_record(std::span<const uint8_t> file, std::size_t index, RecordReading& reading,
                  ImageRead& read) {
     const std::size_t start = read.end;
     const std::size_t left = file.size() - start;
+    const std::size_t track_bytes = reading.track.size();
     auto fault = [&](ImageFault what) {
         read.fault = what;
         read.offset = start;
@@ -41,18 +59,22 @@ bool read_record(std::span<const uint8_t> file, std::span<uint8_t> track, std::s
     std::size_t length = record_head_bytes;
     switch (encoding) {
         case static_cast<uint8_t>(TrackEncoding::raw):
-            if (body.size() < track.size()) {
+            if (body.size() < track_bytes) {
                 return fault(ImageFault::record_cut);
             }
-            std::copy_n(body.begin(), track.size(), track.begin());
-            length += track.size();
+            reading.add(read, body.first(track_bytes));
+            length += track_bytes;
             count_use(read.raw, length);
             break;
         case static_cast<uint8_t>(TrackEncoding::fill):
             if (body.empty()) {
                 return fault(ImageFault::record_cut);
             }
-            std::fill(track.begin(), track.end(), body[0]);
+            reading.checksum +=
+                checksum_fill(reading.position, body[0], static_cast<uint32_t>(track_bytes));
+            if (reading.use == ImageUse::keep_image) {
+                read.image.insert(read.image.end(), track_bytes, body[0]);
+            }
             length += 1;
             count_use(read.fill, length);
             break;
@@ -67,11 +89,12 @@ bool read_record(std::span<const uint8_t> file, std::span<uint8_t> track, std::s
             if (body.size() - 2 < read.packed_length) {
                 return fault(ImageFault::record_cut);
             }
-            read.packed = decode_packed(body.subspan(2, read.packed_length), track,
-                                        static_cast<uint16_t>(track.size()));
+            read.packed = decode_packed(body.subspan(2, read.packed_length), reading.track,
+                                        static_cast<uint16_t>(track_bytes));
             if (read.packed.fault != PackedFault::none) {
                 return fault(ImageFault::packed_mismatch);
             }
+            reading.add(read, reading.track);
             length += 2 + read.packed_length;
             count_use(read.packed_records, length);
             break;
@@ -81,7 +104,6 @@ bool read_record(std::span<const uint8_t> file, std::span<uint8_t> track, std::s
             return fault(ImageFault::unknown_encoding);
     }
     read.end = start + length;
-    read.image.insert(read.image.end(), track.begin(), track.end());
     return true;
 }
 
@@ -104,19 +126,22 @@ ImageRead read_image_header(std::span<const uint8_t> file, std::size_t offset,
     return read;
 }
 
-void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, ImageRead& read) {
-    // The first track starts from zeros, as the program's track buffer does at the start of a
-    // run; only a malformed track, which is a fault here, could show them.
-    std::vector<uint8_t> track(geometry.track_bytes, 0);
+void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, ImageRead& read,
+                        ImageUse use) {
+    // A packed track that decodes without a fault produces every byte of the track, so what the
+    // buffer held before never shows; raw and fill tracks are summed from the record itself.
+    RecordReading reading{std::vector<uint8_t>(geometry.track_bytes, 0), use};
     read.track_bytes = geometry.track_bytes;
     const std::size_t tracks = std::size_t{2} * geometry.cylinders;
-    read.image.reserve(geometry.image_bytes());
+    if (use == ImageUse::keep_image) {
+        read.image.reserve(geometry.image_bytes());
+    }
     for (std::size_t index = 0; index < tracks; ++index) {
-        if (!read_record(file, track, index, read)) {
+        if (!read_record(file, index, reading, read)) {
             return;
         }
     }
-    read.computed_checksum = image_checksum(read.image);
+    read.computed_checksum = reading.checksum;
     if (read.computed_checksum != read.header.stored_checksum()) {
         read.fault = ImageFault::checksum_mismatch;
     }
@@ -133,7 +158,7 @@ std::optional<ImageGeometry> image_geometry(unsigned media_type) {
                          row->cylinders};
 }
 
-ArchiveRead read_archive(std::span<const uint8_t> file) {
+ArchiveRead read_archive(std::span<const uint8_t> file, ImageUse use) {
     ArchiveRead archive;
     archive.data = read_image_header(file, 0, true);
     if (!archive.data.good()) {
@@ -144,7 +169,7 @@ ArchiveRead read_archive(std::span<const uint8_t> file) {
         archive.data.fault = ImageFault::bad_media_type;
         return archive;
     }
-    read_image_records(file, *geometry, archive.data);
+    read_image_records(file, *geometry, archive.data, use);
     if (!archive.data.good() || archive.data.end == file.size()) {
         return archive;
     }
@@ -158,7 +183,7 @@ ArchiveRead read_archive(std::span<const uint8_t> file) {
     }
     archive.label = read_image_header(file, archive.data.end, true);
     if (archive.label->good()) {
-        read_image_records(file, *geometry, *archive.label);
+        read_image_records(file, *geometry, *archive.label, use);
     }
     if (archive.label->good()) {
         archive.left_over = file.size() - archive.label->end;

@@ -40,6 +40,9 @@ struct EncodingUse {
     std::size_t bytes = 0;
 };
 
+// Whether a read keeps the decoded image in ImageRead::image or only sums its checksum.
+enum class ImageUse : uint8_t { keep_image, checksum_only };
+
 struct ImageRead {
     ArchiveHeader header;
     ImageFault fault = ImageFault::none;
@@ -52,7 +55,7 @@ struct ImageRead {
     uint32_t computed_checksum = 0;
     uint16_t track_bytes = 0;  // of the image's geometry
 
-    std::vector<uint8_t> image;  // the tracks decoded so far
+    std::vector<uint8_t> image;  // the tracks decoded so far, unless read for the checksum only
     // By encoding value: fill, packed, raw, and any other value.
     EncodingUse raw, fill, packed_records, other;
     std::size_t end = 0;  // the offset behind the last byte read
@@ -66,7 +69,8 @@ ImageRead read_image_header(std::span<const uint8_t> file, std::size_t offset,
 
 // Reads the records of the image whose header `read` holds, behind that header, and compares the
 // checksum of the decoded image with the stored one. Stops at the first fault.
-void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, ImageRead& read);
+void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, ImageRead& read,
+                        ImageUse use = ImageUse::keep_image);
 
 struct ArchiveRead {
     ImageRead data;
@@ -82,6 +86,6 @@ std::optional<ImageGeometry> image_geometry(unsigned media_type);
 // Reads a whole archive file: the data image, and a label image when the bytes behind it begin
 // with "KOVA" (read with the data image's media type, as the program writes it); any other bytes
 // behind the images are left over.
-ArchiveRead read_archive(std::span<const uint8_t> file);
+ArchiveRead read_archive(std::span<const uint8_t> file, ImageUse use = ImageUse::keep_image);
 
 }  // namespace kova

@@ -45,11 +45,16 @@ Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
         return Status::failure(exit_file_error,
                                path + (directory ? ": is a directory" : ": not a regular file"));
     }
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    uint8_t buffer[65536];
+    // Straight into `bytes`, which keeps its capacity (and needs no zeroing) when it is read into
+    // again. One byte more than the size leaves room for the read that finds the end; a file that
+    // grows meanwhile is read to its end.
+    std::size_t size = 0;
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (size == bytes.size()) {
+            bytes.resize(size * 2);
+        }
+        const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -61,8 +66,9 @@ Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
         if (got == 0) {
             break;
         }
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        size += static_cast<std::size_t>(got);
     }
+    bytes.resize(size);
     ::close(fd);
     return Status::good();
 }

@@ -62,7 +62,7 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
             code = std::max(code, report_failure(output, status));
             continue;
         }
-        const ArchiveRead archive = read_archive(file);
+        const ArchiveRead archive = read_archive(file, ImageUse::checksum_only);
         output.out << path << ": " << file.size() << " bytes\n";
         show_image(output.out, "data image", archive.data);
         if (archive.label) {

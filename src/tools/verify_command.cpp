@@ -46,9 +46,8 @@ struct SetCheck {
     std::vector<std::string> problems;
 };
 
-// Reads and checks one archive file in full.
-void check_file(FileCheck& check) {
-    std::vector<uint8_t> file;
+// Reads and checks one archive file in full; `file` is the buffer it is read into.
+void check_file(FileCheck& check, std::vector<uint8_t>& file) {
     Status status = read_whole_file(check.path, file);
     if (!status.ok()) {
         check.unreadable = true;
@@ -56,7 +55,7 @@ void check_file(FileCheck& check) {
         check.member.problems.push_back(status.message.substr(check.path.size() + 2));
         return;
     }
-    const ArchiveRead archive = read_archive(file);
+    const ArchiveRead archive = read_archive(file, ImageUse::checksum_only);
     check.member.problems = describe_archive_faults(archive);
     if (archive.data.fault != ImageFault::header_cut &&
         archive.data.fault != ImageFault::bad_signature) {
@@ -80,9 +79,11 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, ToolOutput& outp
     std::size_t done = 0;
     std::mutex mutex;
     std::condition_variable progressed;
+    const bool progress = output.err_is_terminal && checks.size() > 1;
     auto work = [&] {
+        std::vector<uint8_t> file;  // one buffer for every file this worker reads
         for (std::size_t i; (i = next++) < checks.size();) {
-            check_file(checks[i]);
+            check_file(checks[i], file);
             std::lock_guard lock(mutex);
             ++done;
             progressed.notify_one();
@@ -92,7 +93,6 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, ToolOutput& outp
     for (unsigned i = 0; i < std::min<std::size_t>(jobs, checks.size()); ++i) {
         workers.emplace_back(work);
     }
-    const bool progress = output.err_is_terminal && checks.size() > 1;
     {
         std::unique_lock lock(mutex);
         for (std::size_t drawn = SIZE_MAX; done < checks.size();) {

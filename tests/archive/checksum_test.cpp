@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -109,6 +110,50 @@ TEST(ChecksumTest, EqualsThePlainLoopForLargestBytesAtEveryLength) {
             << "length " << length;
         ASSERT_EQ(position, plain_position);
     }
+}
+
+// A filled run's closed form against the bytes themselves: every value that matters (00h, 01h,
+// the largest), lengths up to a track and beyond, positions from 0 to where the weights wrap.
+TEST(ChecksumTest, FillEqualsTheSumOfTheFilledBytes) {
+    std::mt19937 random(3);
+    const uint32_t lengths[] = {0, 1, 2, 3, 1023, 1024, 1025, 4608, 9215, 9216, 18432, 65537};
+    const uint32_t fixed_positions[] = {
+        0, 1, 1474560 - 9216, 0x7FFFFFFFu, 0xFFFFFFFFu - 9216, 0xFFFFFFFFu - 1, 0xFFFFFFFFu};
+    for (const uint8_t value : {0x00, 0x01, 0xF6, 0xFF, 0x80}) {
+        for (const uint32_t length : lengths) {
+            const std::vector<uint8_t> bytes(length, value);
+            std::vector<uint32_t> positions(std::begin(fixed_positions), std::end(fixed_positions));
+            for (int i = 0; i < 20; ++i) {
+                positions.push_back(static_cast<uint32_t>(random()));
+                positions.push_back(0xFFFFFFFFu - static_cast<uint32_t>(random() % (length + 1)));
+            }
+            for (const uint32_t start : positions) {
+                uint32_t position = start;
+                uint32_t filled_position = start;
+                ASSERT_EQ(checksum_fill(filled_position, value, length),
+                          checksum_add(position, bytes))
+                    << "value " << int{value} << ", length " << length << ", position " << start;
+                ASSERT_EQ(filled_position, position);
+            }
+        }
+    }
+}
+
+// Around the wrap of a whole 2^32 positions, where the halved triangle number must not lose the
+// top bit: one run longer than 2^31 against its pieces added one by one.
+TEST(ChecksumTest, FillOfAVeryLongRunEqualsItsPieces) {
+    const uint32_t length = 0xC0000001u;
+    uint32_t whole_position = 12345;
+    const uint32_t whole = checksum_fill(whole_position, 0xF6, length);
+    uint32_t position = 12345;
+    uint32_t pieces = 0;
+    for (uint32_t left = length; left > 0;) {
+        const uint32_t piece = std::min<uint32_t>(left, 0x10000001u);
+        pieces += checksum_fill(position, 0xF6, piece);
+        left -= piece;
+    }
+    EXPECT_EQ(whole, pieces);
+    EXPECT_EQ(whole_position, position);
 }
 
 }  // namespace

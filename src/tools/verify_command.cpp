@@ -28,7 +28,7 @@ constexpr const char* help =
     "summary line.\n"
     "\n"
     "      --json      machine-readable output: one JSON object\n"
-    "  -j, --jobs=N    check N files at a time (default 1)\n"
+    "  -j, --jobs=N    check N files at a time (default: one per processor)\n"
     "\n"
     "A progress bar is drawn on standard error when it is a terminal.\n";
 
@@ -165,7 +165,9 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output) {
                                "kovatool verify: no archive or directory given (see kovatool "
                                "verify --help)");
     }
-    unsigned jobs = 1;
+    // The files are independent and the report keeps their order, so by default every
+    // processor takes a share.
+    unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
     if (parsed.has("jobs")) {
         Status status = parse_number(parsed.value("jobs"), 1, 256, "kovatool verify: -j", jobs);
         if (!status.ok()) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "temporary_directory.h"
 #include "tools/commands.h"
 
 namespace kova::fuzz {
@@ -25,12 +26,9 @@ struct ToolRun {
 
 class ToolScratch {
   public:
-    ToolScratch() {
-        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        pattern += "/kova-fuzz-XXXXXX";
-        directory_ = mkdtemp(pattern.data());
-    }
-    ~ToolScratch() { std::filesystem::remove_all(directory_); }
+    ToolScratch()
+        : scratch_(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"),
+          directory_(scratch_.path().string()) {}
 
     // Empties the directory: each input starts from nothing.
     void clear() {
@@ -40,14 +38,9 @@ class ToolScratch {
     }
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
     void write(const std::string& name, std::span<const uint8_t> bytes) const {
-        std::ofstream(path(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        test::write_file(path(name), std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
-    std::vector<uint8_t> read(const std::string& name) const {
-        std::ifstream file(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
+    std::vector<uint8_t> read(const std::string& name) const { return test::read_file(path(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
     ToolRun run(const std::vector<std::string>& arguments) const {
@@ -59,6 +52,7 @@ class ToolScratch {
     }
 
   private:
+    test::TemporaryDirectory scratch_;
     std::string directory_;
 };
 

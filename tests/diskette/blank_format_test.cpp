@@ -81,7 +81,7 @@ TEST(BlankFormatTest, FsckAndMdirAcceptEveryBlank) {
     if (!fsck || !mdir) {
         GTEST_SKIP() << "fsck.fat or mdir is not installed";
     }
-    TempDir dir;
+    test::TemporaryDirectory dir;
     for (const StandardFormat& f : standard_formats) {
         SCOPED_TRACE(f.type);
         std::filesystem::path image = dir.path() / ("blank" + std::to_string(f.type) + ".img");

@@ -222,7 +222,7 @@ TEST_F(InvalidateTest, FilesCopiedOnByMcopyAreGoneAfterwards) {
     if (!mcopy || !mdir || !fsck) {
         GTEST_SKIP() << "mtools or dosfstools is not installed";
     }
-    TempDir dir;
+    test::TemporaryDirectory dir;
     std::filesystem::path image = dir.path() / "diskette.img";
     std::filesystem::path file = dir.path() / "readme.txt";
     write_file(image, blank_diskette_image(4));

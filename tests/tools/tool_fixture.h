@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "temporary_directory.h"
 #include "tools/commands.h"
 
 namespace kova::tool {
@@ -21,11 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 class ToolTest : public ::testing::Test {
   protected:
-    ToolTest() {
-        char pattern[] = "/tmp/kovatool-test-XXXXXX";
-        directory_ = mkdtemp(pattern);
-    }
-    ~ToolTest() override { std::filesystem::remove_all(directory_); }
+    ToolTest() : directory_(scratch_.path().string()) {}
 
     struct Run {
         int code;
@@ -44,33 +41,22 @@ class ToolTest : public ::testing::Test {
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
 
     void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(path(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        test::write_file(path(name), bytes);
     }
     void write_text(const std::string& name, const std::string& text) const {
         std::ofstream(path(name), std::ios::binary) << text;
     }
-    Bytes read(const std::string& name) const {
-        std::ifstream file(path(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    Bytes read(const std::string& name) const { return test::read_file(path(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
     // Runs a shell command in the test directory; its exit status and standard output.
     std::pair<int, std::string> shell(const std::string& command) const {
-        const std::string line = "cd '" + directory_ + "' && " + command + " 2>&1";
-        std::string output;
-        FILE* pipe = popen(line.c_str(), "r");
-        char buffer[4096];
-        for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, got);
-        }
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        const test::ShellRun run = test::run_shell("cd '" + directory_ + "' && " + command);
+        return {run.status, run.output};
     }
 
   private:
+    test::TemporaryDirectory scratch_;
     std::string directory_;
 };
 

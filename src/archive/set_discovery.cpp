@@ -44,11 +44,12 @@ int find_archive_set(Kova& kova) {
     NameParts parts = split_file_name(*found);
     kova.archive.set_name = parts.base;
     kova.archive.single_disk_number = disk_number_from_extension(parts.extension);
-    // Neither the read nor the signature is tested here: the diskette loop opens the file again
-    // with open_archive.
-    read_header(dos, *file, kova.archive.data_header);
+    // A short read and the signature are not tested here: the diskette loop opens the file again
+    // with open_archive. A file that cannot be read at all counts as not found, since its header
+    // would otherwise stand in as a set of no diskettes that is "complete" at once.
+    const bool read_failed = read_header(dos, *file, kova.archive.data_header) < 0;
     dos.close(*file);
-    return 0;
+    return read_failed ? 1 : 0;
 }
 
 int open_archive(Kova& kova, const std::string& name) {

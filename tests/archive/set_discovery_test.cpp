@@ -138,11 +138,24 @@ TEST_F(SetDiscoveryTest, ShortFileLeavesTheRestOfTheHeader) {
     EXPECT_EQ(data_header().description(), "from before");
 }
 
-TEST_F(SetDiscoveryTest, FailedHeaderReadIsNotTestedAndKeepsTheHeader) {
+// A DOS error on the first header read used to be passed over: data_header kept its initial
+// zeros, the set showed 0 diskettes, and the run ended "Transfer complete." with exit code 0
+// having written nothing. The file now counts as one that cannot be read.
+TEST_F(SetDiscoveryTest, FailedHeaderReadCountsAsNoArchiveFound) {
     dos().add_file("PROJECT._01", header_only_archive(1, 9));
     dos().fail_read_call(1);
-    EXPECT_EQ(find_archive_set(kova), 0);
+    EXPECT_EQ(find_archive_set(kova), 1);
     EXPECT_EQ(data_header().bytes, ArchiveHeader::initial().bytes);
+    EXPECT_TRUE(dos().open_files().empty());
+}
+
+TEST_F(SetDiscoveryTest, ShortHeaderReadIsNotTested) {
+    std::vector<uint8_t> file = header_only_archive(1, 9);
+    file.resize(15);  // up to disk_count
+    dos().add_file("PROJECT._01", file);
+    EXPECT_EQ(find_archive_set(kova), 0);
+    EXPECT_EQ(data_header().disk_count(), 9);
+    EXPECT_EQ(data_header().description(), "");
     EXPECT_TRUE(dos().open_files().empty());
 }
 

@@ -120,8 +120,9 @@ int transfer_image(Kova& kova, Image image) {
         }
     }
     // A failed archive read answered with Enter invalidated the diskette, and the tracks
-    // written after it do not make it valid again, whatever the sum says.
-    if (writing && kova.diskette.invalidations != invalidations) {
+    // written after it do not make it valid again, whatever the sum says. A data image that was
+    // only passed over is damaged all the same: the label image behind it may be lost with it.
+    if (kova.diskette.invalidations != invalidations) {
         kova.frame.image_missing = flag_on;
     }
     clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,

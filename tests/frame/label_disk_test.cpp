@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scenario.h"
 
 namespace kova::test {
@@ -106,6 +108,25 @@ TEST_F(LabelDiskTest, LabelsOnlyPassesOverTheDataImageAndWritesTheLabelWithoutTh
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(written[0] == label());
+}
+
+// Found by the fault-injection runs: with /LO an archive file that ends inside its data image
+// is passed over with Enter at each read-error dialog; the file has then ended, so its label
+// image is never reached, and the run ended "complete" with exit code 0 without it.
+TEST_F(LabelDiskTest, LabelsOnlyWithTheDataImageCutShortEndsIncomplete) {
+    add_set({member_});
+    std::vector<uint8_t> file = test_.dos.file_bytes(file_name(1));
+    // The second header: "KOVA" and version 1.0.
+    const auto label_header =
+        std::search(file.begin() + 8, file.end(), file.begin(), file.begin() + 8);
+    ASSERT_NE(label_header, file.end());
+    file.erase(label_header - 2, file.end());  // inside the data image's last record
+    test_.dos.add_file(file_name(1), file);
+    keys({enter, enter, enter});  // overview, summary, data prompt
+    keys({enter, enter});         // the read error inside the record, then at the end of the file
+    EXPECT_EQ(run({"/LO"}), 1);
+    EXPECT_EQ(final_message(), incomplete);
+    EXPECT_EQ(disk_.track_writes, 0);
 }
 
 TEST_F(LabelDiskTest, NoOfferWhenTheFileEndsBehindTheDataImage) {

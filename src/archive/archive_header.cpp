@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace kova {
 namespace {
 
@@ -37,8 +39,7 @@ bool ArchiveHeader::has_signature() const {
 }
 
 uint32_t ArchiveHeader::stored_checksum() const {
-    return uint32_t{bytes[checksum_offset]} | uint32_t{bytes[checksum_offset + 1]} << 8 |
-           uint32_t{bytes[checksum_offset + 2]} << 16 | uint32_t{bytes[checksum_offset + 3]} << 24;
+    return get_le32(bytes, checksum_offset);
 }
 
 uint8_t ArchiveHeader::media_type() const {
@@ -60,9 +61,7 @@ std::string ArchiveHeader::label_text() const {
 }
 
 void ArchiveHeader::set_stored_checksum(uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[checksum_offset + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
+    put_le32(bytes, checksum_offset, value);
 }
 
 void ArchiveHeader::set_media_type(uint8_t value) {

@@ -7,13 +7,10 @@
 #include "archive/checksum.h"
 #include "archive/track_stream.h"
 #include "diskette/media.h"
+#include "platform/little_endian.h"
 
 namespace kova {
 namespace {
-
-uint16_t little_endian_16(std::span<const uint8_t> bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
 
 void count_use(EncodingUse& use, std::size_t bytes) {
     ++use.records;
@@ -82,7 +79,7 @@ bool read_record(std::span<const uint8_t> file, std::size_t index, RecordReading
             if (body.size() < 2) {
                 return fault(ImageFault::record_cut);
             }
-            read.packed_length = little_endian_16(body);
+            read.packed_length = get_le16(body, 0);
             if (read.packed_length > max_packed_bytes) {
                 return fault(ImageFault::packed_too_long);
             }

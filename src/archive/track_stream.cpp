@@ -4,6 +4,7 @@
 #include <array>
 
 #include "diskette/invalidate.h"
+#include "platform/little_endian.h"
 #include "ui/dialogs.h"
 
 namespace kova {
@@ -35,10 +36,6 @@ ReadOutcome read_field(Kova& kova, std::span<uint8_t> destination) {
         // A DOS error or a partial read: read again, into the start of the destination, from
         // wherever the file now stands.
     }
-}
-
-uint16_t little_endian_16(const std::array<uint8_t, 2>& bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
 // Reads `length` packed bytes into packed_buffer. A length above the buffer is malformed: the
@@ -75,7 +72,7 @@ int read_track_record(Kova& kova) {
         return 1;
     }
     if (outcome == ReadOutcome::read) {
-        archive.prefix = little_endian_16(prefix);
+        archive.prefix = get_le16(prefix, 0);
     }
 
     // A field that could not be read because the file had ended, and that the user passed with
@@ -104,7 +101,7 @@ int read_track_record(Kova& kova) {
             if (outcome = read_field(kova, length_bytes); outcome != ReadOutcome::read) {
                 return record_result(outcome);
             }
-            const uint16_t packed_length = little_endian_16(length_bytes);
+            const uint16_t packed_length = get_le16(length_bytes, 0);
             if (read_packed_bytes(kova, packed_length) == ReadOutcome::gave_up) {
                 return 1;
             }

@@ -182,7 +182,10 @@ TEST_F(IdentifyTest, ReadsTheTargetDrive) {
 
     EXPECT_EQ(identify_diskette(kova), 0);
 
-    EXPECT_EQ(disk.calls.back().drive, 1);
+    for (const test::DiskCall& call : disk.calls) {
+        // INT 25h names the drive by index, the IOCTL by number.
+        EXPECT_EQ(call.drive, call.kind == test::DiskCallKind::ioctl ? 2 : 1);
+    }
 }
 
 }  // namespace

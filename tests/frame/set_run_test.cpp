@@ -250,7 +250,7 @@ TEST_F(SetRunTest, ABreakDuringCylinderFiveFinishesItAndInvalidatesTheDiskette) 
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(final_message(), incomplete);
     EXPECT_EQ(disk_.track_writes, 12);
-    EXPECT_EQ(disk_.track_reads, 12);
+    EXPECT_EQ(disk_.track_reads, 12 + 1);  // and the invalidation's look at sector 0
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(invalidated(written[0]));

@@ -24,7 +24,9 @@ class TransferFailureTest : public Scenario {
 };
 
 TEST_F(TransferFailureTest, SettingTheTrackLayoutFailsBeforeAnythingIsWrittenOrInvalidated) {
-    test_.disk.inject({FaultKind::get_parameters, 0, 0, 0, 0, 1});
+    // Once for the identification's look at the medium (which leaves the diskette to its boot
+    // sector), once for the transfer.
+    test_.disk.inject({FaultKind::get_parameters, 0, 0, 0, 0, 2});
     ScreenShot dialog;
     key_with_shot(enter, dialog);  // the diskette again: the layout is set this time
     keys({enter});

@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "archive/archive_state.h"
 #include "archive/archive_writer.h"
 #include "archive/packed_decoder.h"
 #include "archive/packed_encoder.h"
 #include "archive/track_stream.h"
+#include "run/archive_state.h"
+#include "run/kova.h"
 #include "sample_tracks.h"
 #include "test_platform.h"
 

@@ -19,10 +19,11 @@
 #include "diskette/transfer.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"
+#include "run/kova.h"
 #include "sample_tracks.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace {
 

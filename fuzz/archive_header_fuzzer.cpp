@@ -17,6 +17,7 @@
 #include "archive/set_discovery.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
+#include "run/kova.h"
 
 namespace {
 

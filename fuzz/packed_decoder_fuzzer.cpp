@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive_state.h"
 #include "archive/packed_decoder.h"
 #include "fuzz_input.h"
+#include "run/archive_state.h"
 
 namespace {
 

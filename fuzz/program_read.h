@@ -13,6 +13,7 @@
 #include "archive/track_stream.h"
 #include "diskette/media.h"
 #include "fuzz_run.h"
+#include "run/kova.h"
 
 namespace kova::fuzz {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "archive/archive_names.h"
-#include "ui/dialogs.h"
-#include "ui/messages.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/messages.h"
 
 namespace kova {
 namespace {

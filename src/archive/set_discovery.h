@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 // 0 when a file was found and opened and its first 796 bytes were read into data_header
 // (set_name and single_disk_number set, the file closed again); 1 otherwise.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "archive/packed_decoder.h"
+#include "archive/track_record.h"
 #include "diskette/invalidate.h"
 #include "platform/little_endian.h"
-#include "ui/dialogs.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
 
 namespace kova {
 namespace {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/kova.h"
+#include "platform/disk.h"
 #include "platform/far_memory.h"
 
 namespace kova {
+
+struct Kova;
 
 struct TrackRequest {
     uint16_t drive_index;  // 0 = A:, 1 = B:

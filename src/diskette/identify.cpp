@@ -3,7 +3,8 @@
 #include "diskette/drive_access.h"
 #include "diskette/media.h"
 #include "platform/little_endian.h"
-#include "ui/dialogs.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
 
 namespace kova {
 namespace {

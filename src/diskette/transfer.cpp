@@ -7,10 +7,11 @@
 #include "diskette/drive_access.h"
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
-#include "ui/dialogs.h"
-#include "ui/drive_box.h"
-#include "ui/screen.h"
-#include "ui/text_line.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/rectangles.h"
+#include "screen/screen.h"
+#include "screen/text_line.h"
 
 namespace kova {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 // 0: written and verified, a checksum error answered with Enter, or (labels only) passed over;
 // 1: failed or cancelled, with retry_disk on when a drive error was answered with Enter.

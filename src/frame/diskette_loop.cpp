@@ -4,10 +4,11 @@
 #include "archive/set_discovery.h"
 #include "diskette/identify.h"
 #include "diskette/transfer.h"
-#include "frame/program.h"
-#include "ui/dialogs.h"
+#include "frame/finish.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/messages.h"
 #include "ui/diskette_prompt.h"
-#include "ui/messages.h"
 #include "ui/set_screen.h"
 
 namespace kova {

@@ -1,7 +1,10 @@
+#include "frame/finish.h"
+
 #include <cstdlib>
 
-#include "frame/program.h"
-#include "ui/screen.h"
+#include "frame/break_handling.h"
+#include "run/kova.h"
+#include "screen/screen.h"
 
 namespace kova {
 

@@ -1,7 +1,10 @@
+#include "frame/options.h"
+
 #include <cctype>
 #include <string_view>
 
-#include "frame/program.h"
+#include "frame/finish.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {

@@ -4,9 +4,13 @@
 
 #include "archive/set_discovery.h"
 #include "frame/diskette_loop.h"
-#include "ui/dialogs.h"
-#include "ui/messages.h"
-#include "ui/screen.h"
+#include "frame/finish.h"
+#include "frame/options.h"
+#include "frame/startup.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/messages.h"
+#include "screen/screen.h"
 
 namespace kova {
 

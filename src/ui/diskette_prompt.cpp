@@ -6,13 +6,14 @@
 #include "diskette/identify.h"
 #include "diskette/media.h"
 #include "diskette/transfer.h"
-#include "ui/dialogs.h"
-#include "ui/drive_box.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/keyboard_input.h"
+#include "screen/rectangles.h"
+#include "screen/screen.h"
+#include "screen/text_line.h"
 #include "ui/drive_rules.h"
-#include "ui/keyboard_input.h"
 #include "ui/label_printing.h"
-#include "ui/screen.h"
-#include "ui/text_line.h"
 
 namespace kova {
 namespace {

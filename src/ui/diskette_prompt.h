@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 // 0 go on with diskette `number`; 1 cancelled; 2 move (number set to one less than the next).
 int prompt_for_diskette(Kova& kova, uint16_t& number);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 // Prints the label text on LPT1 filled up to eight line ends and one more; beeps when nothing
 // could be printed.

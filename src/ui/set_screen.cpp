@@ -5,10 +5,11 @@
 
 #include "archive/set_discovery.h"
 #include "diskette/media.h"
-#include "ui/dialogs.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
-#include "ui/text_line.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
+#include "screen/text_line.h"
 
 namespace kova {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // The set overview, the media summary and the DOS shell.
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 int show_set_screen(Kova& kova);
 int show_media_summary(Kova& kova);

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace kova {
 namespace {

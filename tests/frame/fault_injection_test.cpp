@@ -17,6 +17,7 @@
 
 #include "archive/archive_names.h"
 #include "platform/little_endian.h"
+#include "run/kova.h"
 #include "scenario.h"
 
 namespace kova::test {

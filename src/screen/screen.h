@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 using SavedWindow = std::vector<uint8_t>;  // character then attribute of every cell, row by row
 

@@ -1,4 +1,4 @@
-#include "frame/kova.h"
+#include "run/kova.h"
 
 namespace kova {
 

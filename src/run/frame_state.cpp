@@ -1,4 +1,4 @@
-#include "frame/frame_state.h"
+#include "run/frame_state.h"
 
 namespace kova {
 

@@ -6,12 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#include "archive/archive_state.h"
+#include "archive/track_record.h"
 #include "platform/disk.h"
 
 namespace kova {
 
-constexpr std::size_t device_params_bytes = 112;
 constexpr int media_name_rows = 9;  // types 0 to 7 and the end row
 
 struct DisketteState {

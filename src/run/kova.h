@@ -2,12 +2,12 @@
 // One run of the program: its platform and the state of every subsystem. Every operation
 // receives it, so each run (and each test) starts from fresh state.
 
-#include "archive/archive_state.h"
-#include "diskette/diskette_state.h"
-#include "frame/frame_state.h"
 #include "platform/far_memory.h"
 #include "platform/platform.h"
-#include "ui/ui_state.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
+#include "run/frame_state.h"
+#include "run/ui_state.h"
 
 namespace kova {
 

@@ -1,4 +1,6 @@
-#include "ui/keyboard_input.h"
+#include "screen/keyboard_input.h"
+
+#include "run/kova.h"
 
 namespace kova {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/messages.h"
+#include "screen/messages.h"
 
 namespace kova {
 namespace {

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
-#include "frame/kova.h"
-#include "ui/messages.h"
+#include "screen/messages.h"
 
 namespace kova {
+
+struct Kova;
 
 constexpr int dialog_enter = 13;
 constexpr int dialog_esc = 27;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 // Formats like printf into kova.ui.text_line and returns it.
 const std::string& format_text_line(Kova& kova, const char* format, ...)

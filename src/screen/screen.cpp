@@ -1,8 +1,10 @@
-#include "ui/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <span>
+
+#include "run/kova.h"
 
 namespace kova {
 namespace {

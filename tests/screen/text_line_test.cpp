@@ -1,9 +1,10 @@
-#include "ui/text_line.h"
+#include "screen/text_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "run/kova.h"
 #include "test_platform.h"
 
 namespace kova {

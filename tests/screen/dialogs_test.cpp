@@ -1,4 +1,4 @@
-#include "ui/dialogs.h"
+#include "screen/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui_fixture.h"
+#include "run/kova.h"
+#include "screen_fixture.h"
 
 namespace kova {
 namespace {
@@ -18,7 +19,7 @@ using test::screen_filled;
 using test::screen_text;
 namespace keys = test::keys;
 
-class DialogsTest : public test::UiTest {
+class DialogsTest : public test::ScreenKitTest {
   protected:
     // Checks the open dialog's window and lines (an action run while the dialog waits).
     void expect_dialog_window(const std::string& first_line, const std::string& key_line,

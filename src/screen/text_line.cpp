@@ -1,7 +1,9 @@
-#include "ui/text_line.h"
+#include "screen/text_line.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "run/kova.h"
 
 namespace kova {
 

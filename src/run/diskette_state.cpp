@@ -1,4 +1,4 @@
-#include "diskette/diskette_state.h"
+#include "run/diskette_state.h"
 
 namespace kova {
 

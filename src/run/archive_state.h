@@ -6,12 +6,10 @@
 #include <string>
 
 #include "archive/archive_header.h"
+#include "archive/track_record.h"
 #include "platform/dos.h"
 
 namespace kova {
-
-constexpr std::size_t max_track_bytes = 9216;  // 18 sectors of 512 bytes
-constexpr std::size_t max_packed_bytes = 18432;
 
 struct ArchiveState {
     ArchiveHeader data_header = ArchiveHeader::initial();

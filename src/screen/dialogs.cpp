@@ -1,9 +1,10 @@
-#include "ui/dialogs.h"
+#include "screen/dialogs.h"
 
 #include <utility>
 
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 
 namespace kova {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/screen.h"
+#include "screen/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui_fixture.h"
+#include "run/kova.h"
+#include "screen_fixture.h"
 
 namespace kova {
 namespace {
@@ -54,7 +55,7 @@ class ConsoleRecorder : public Video {
     Video& video_;
 };
 
-class ScreenTest : public test::UiTest {
+class ScreenTest : public test::ScreenKitTest {
   protected:
     // The bytes that console_write sends to DOS console output for `text`.
     std::vector<uint8_t> console_output_of(std::string_view text) {

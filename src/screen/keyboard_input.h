@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 using KeyCode = uint16_t;  // scan code high, character low
 

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/kova.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace kova::test {
 
-class UiTest : public ::testing::Test {
+class ScreenKitTest : public ::testing::Test {
   protected:
-    explicit UiTest(BiosVideo::Settings settings = {})
+    explicit ScreenKitTest(BiosVideo::Settings settings = {})
         : test_platform(settings), platform(test_platform.platform()), kova(platform) {
         init_video(kova);
         init_keyboard(kova);

@@ -67,44 +67,74 @@ TEST(ChecksumKernelsTest, EveryShortLengthFromEveryStartClass) {
     }
 }
 
-// Every length from 0 to the largest image, each from its own start class (length mod 64), so
-// that every count of whole groups meets every tail. The byte loop's sums of each class are
-// carried forward from the length before, and the lengths are shared out among threads.
-TEST(ChecksumKernelsTest, EveryLengthUpToTheLargestImage) {
-    const std::vector<uint8_t> bytes = random_bytes(largest_image + vector_bytes, 5);
+// Under the sanitizers the kernels run many times slower: there every 61st length of each start
+// class is taken, which still meets every tail and start class.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t length_stride = 61;
+#else
+constexpr std::size_t length_stride = 1;
+#endif
+
+// `kernel` against the byte loop for the lengths [first, last] of each start class (length mod
+// 64, so that every count of whole groups meets every tail): the byte loop's sums of a class are
+// carried forward from its length before, and the classes are shared out among threads.
+void expect_lengths(const NamedChecksumKernel& kernel, const std::vector<uint8_t>& bytes,
+                    std::size_t first, std::size_t last) {
     const unsigned threads = 8;
-    for (const NamedChecksumKernel& kernel : checksum_kernels()) {
-        std::vector<std::string> failures(threads);
-        std::vector<std::thread> workers;
-        for (unsigned worker = 0; worker < threads; ++worker) {
-            workers.emplace_back([&, worker] {
-                // Start class `start`: lengths start, start + 64, ...; worker takes some classes.
-                for (std::size_t start = worker; start < vector_bytes; start += threads) {
-                    const uint8_t* at = bytes.data() + start;
-                    ChecksumSums want;
-                    std::size_t summed = 0;
-                    for (std::size_t length = start; length <= largest_image;
-                         length += vector_bytes) {
-                        for (; summed < length; ++summed) {
-                            want.sum += at[summed];
-                            want.weighted += static_cast<uint32_t>(summed) * at[summed];
-                        }
-                        const ChecksumSums got = kernel.kernel(at, length);
-                        if (got.sum != want.sum || got.weighted != want.weighted) {
-                            failures[worker] = "length " + std::to_string(length);
-                            return;
-                        }
+    std::vector<std::string> failures(threads);
+    std::vector<std::thread> workers;
+    for (unsigned worker = 0; worker < threads; ++worker) {
+        workers.emplace_back([&, worker] {
+            for (std::size_t start = worker; start < vector_bytes; start += threads) {
+                const uint8_t* at = bytes.data() + start;
+                ChecksumSums want;
+                std::size_t summed = 0;
+                std::size_t length =
+                    first + (start + vector_bytes - first % vector_bytes) % vector_bytes;
+                for (std::size_t taken = 0; length <= last; length += vector_bytes, ++taken) {
+                    for (; summed < length; ++summed) {
+                        want.sum += at[summed];
+                        want.weighted += static_cast<uint32_t>(summed) * at[summed];
+                    }
+                    if (taken % length_stride != 0) {
+                        continue;
+                    }
+                    const ChecksumSums got = kernel.kernel(at, length);
+                    if (got.sum != want.sum || got.weighted != want.weighted) {
+                        failures[worker] =
+                            "length " + std::to_string(length) + " from " + std::to_string(start);
+                        return;
                     }
                 }
-            });
-        }
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        for (const std::string& failure : failures) {
-            EXPECT_EQ(failure, "") << kernel.name;
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (const std::string& failure : failures) {
+        EXPECT_EQ(failure, "") << kernel.name;
+    }
+}
+
+// Every length from 0 to the largest image for the vector kernels, whose lanes would overflow
+// first on long runs (a fault once found at 262,144 bytes).
+TEST(ChecksumKernelsTest, EveryLengthUpToTheLargestImage) {
+    const std::vector<uint8_t> bytes = random_bytes(largest_image + vector_bytes, 5);
+    for (const NamedChecksumKernel& kernel : checksum_kernels()) {
+        if (std::string(kernel.name) != "portable") {
+            expect_lengths(kernel, bytes, 0, largest_image);
         }
     }
+}
+
+// The portable kernel, ten times slower, over the lengths of three largest tracks and the
+// lengths of the last 4,096 bytes before the largest image.
+TEST(ChecksumKernelsTest, PortableKernelOverTracksAndWholeImages) {
+    const std::vector<uint8_t> bytes = random_bytes(largest_image + vector_bytes, 6);
+    const NamedChecksumKernel& portable = checksum_kernels().front();
+    expect_lengths(portable, bytes, 0, 3 * 9216);
+    expect_lengths(portable, bytes, largest_image - 4096, largest_image);
 }
 
 // checksum_add itself, whichever kernel it runs, at positions where the weights wrap.

@@ -100,11 +100,9 @@ TEST_F(BufferedFileTest, SeeksMoveTheReadPositionAsLseekDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         EXPECT_EQ(file_->seek(c.origin, c.offset), c.result);
-        const std::size_t count = std::min<std::size_t>(
-            20, bytes.size() - std::min<std::size_t>(c.position, bytes.size()));
-        EXPECT_EQ(read(20),
-                  Bytes(bytes.begin() + std::min<std::size_t>(c.position, bytes.size()),
-                        bytes.begin() + std::min<std::size_t>(c.position, bytes.size()) + count));
+        const std::size_t from = std::min<std::size_t>(c.position, bytes.size());
+        const std::size_t to = std::min<std::size_t>(from + 20, bytes.size());
+        EXPECT_EQ(read(20), Bytes(bytes.begin() + from, bytes.begin() + to));
         file_->seek(SeekOrigin::start, static_cast<int32_t>(c.position));
     }
 }

@@ -6,6 +6,8 @@
 //
 //   memcpy_tracks/KIND    memcpy of each track into the track buffer (memset for "fill")
 //   decode_packed/KIND    decode_packed of each packed track
+//   decode_packed_exact/KIND    the same with every run's bounds tested, for comparison
+//   walk_runs/KIND        the chain of run counts alone, the least any decoder pays
 //   read_record/KIND      read_track_record of each track's record from a file
 
 #include <benchmark/benchmark.h>
@@ -56,20 +58,49 @@ void baseline(benchmark::State& state, const std::vector<CorpusTrack>* tracks, b
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
 }
 
-void decode(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
+// The copy and repeat runs of well-formed packed data.
+std::size_t run_count(const std::vector<uint8_t>& packed) {
+    std::size_t runs = 0;
+    for (std::size_t in = 0; in < packed.size(); ++runs) {
+        in += runs % 2 == 0 ? 1 + packed[in] : 2;
+    }
+    return runs;
+}
+
+using Decoder = kova::PackedDecode (*)(std::span<const uint8_t>, std::span<uint8_t>, uint16_t);
+
+void decode(benchmark::State& state, const std::vector<CorpusTrack>* tracks, Decoder decoder) {
     std::vector<std::vector<uint8_t>> packed;
+    std::size_t runs = 0;
     for (const CorpusTrack& track : *tracks) {
         packed.emplace_back(track.record.begin() + 5, track.record.end());
+        runs += run_count(packed.back());
     }
+    // Where each run starts depends on the count byte before it: the runs of a track are a
+    // chain of dependent loads, whose length this shows.
+    state.counters["runs_per_track"] = static_cast<double>(runs) / packed.size();
     std::array<uint8_t, kova::max_track_bytes> track;
     std::size_t next = 0;
     for (auto _ : state) {
-        kova::decode_packed(packed[next], track, kova::max_track_bytes);
+        decoder(packed[next], track, kova::max_track_bytes);
         benchmark::DoNotOptimize(track.data());
         benchmark::ClobberMemory();
         next = next + 1 == packed.size() ? 0 : next + 1;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
+}
+
+// Only the chain of run counts followed, nothing stored: what any decoder of the format pays.
+void walk_runs(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
+    std::vector<std::vector<uint8_t>> packed;
+    for (const CorpusTrack& track : *tracks) {
+        packed.emplace_back(track.record.begin() + 5, track.record.end());
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run_count(packed[next]));
+        next = next + 1 == packed.size() ? 0 : next + 1;
+    }
 }
 
 // read_track_record over a file of the kind's records (repeated up to 160 records at least),
@@ -122,7 +153,11 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("memcpy_tracks/" + kind).c_str(), baseline, &tracks,
                                      kind == "fill");
         if (packed) {
-            benchmark::RegisterBenchmark(("decode_packed/" + kind).c_str(), decode, &tracks);
+            benchmark::RegisterBenchmark(("decode_packed/" + kind).c_str(), decode, &tracks,
+                                         kova::decode_packed);
+            benchmark::RegisterBenchmark(("decode_packed_exact/" + kind).c_str(), decode, &tracks,
+                                         kova::decode_packed_exact);
+            benchmark::RegisterBenchmark(("walk_runs/" + kind).c_str(), walk_runs, &tracks);
         }
         benchmark::RegisterBenchmark(("read_record/" + kind).c_str(), read_record, &tracks, kind);
     }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "archive/archive_writer.h"
+#include "archive/archive_file.h"
 #include "archive/set_discovery.h"
 #include "diskette/blank_format.h"
 #include "diskette/identify.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/checksum.h"
+#include "archive/archive_file.h"
 #include "archive/set_discovery.h"
 #include "archive/track_stream.h"
 #include "diskette/media.h"

@@ -10,7 +10,6 @@ DisketteState::DisketteState() {
         device_params[entry + 2] = sector_bytes & 0xFF;
         device_params[entry + 3] = sector_bytes >> 8;
     }
-    needed_counts[media_name_rows - 1] = 0xFF;
 }
 
 }  // namespace kova

@@ -11,8 +11,6 @@
 
 namespace kova {
 
-constexpr int media_name_rows = 9;  // types 0 to 7 and the end row
-
 struct DisketteState {
     DisketteState();
 
@@ -38,9 +36,6 @@ struct DisketteState {
     uint16_t ioctl_failed = 0;
 
     uint8_t target_drive_index = 0;  // 0 = A:, 1 = B:
-
-    // The needed counts of the media name table, by media type; the end row holds FFh.
-    std::array<uint8_t, media_name_rows> needed_counts{};
 };
 
 }  // namespace kova

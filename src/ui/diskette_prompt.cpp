@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/archive_file.h"
 #include "diskette/drive_access.h"
 #include "diskette/identify.h"
 #include "diskette/media.h"
@@ -62,26 +63,6 @@ int end_prompt(Kova& kova) {
 
 std::string media_text(Kova& kova) {
     return std::string(media_name(kova.archive.data_header.media_type()));
-}
-
-// Reads the label image's header behind the data image. A read that fails or meets the end of
-// the file leaves no usable header: the read-error dialog offers to read it again from the same
-// place (Enter) or to give up (Esc, 1). Nothing has been written yet, so nothing is invalidated.
-int read_label_header(Kova& kova) {
-    Dos& dos = kova.platform.dos;
-    const FileHandle file = kova.archive.archive_fd;
-    const std::optional<uint32_t> start = dos.seek(file, SeekOrigin::current, 0);
-    for (;;) {
-        if (start && dos.read(file, kova.archive.label_header.bytes) == int{header_bytes}) {
-            return 0;
-        }
-        if (message_dialog(kova, msg_archive_read_error) == dialog_esc) {
-            return 1;
-        }
-        if (start) {
-            dos.seek(file, SeekOrigin::start, static_cast<int32_t>(*start));
-        }
-    }
 }
 
 }  // namespace

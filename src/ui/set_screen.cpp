@@ -106,7 +106,7 @@ int show_media_summary(Kova& kova) {
     if (ui.transfer_all != flag_on) {
         return 0;
     }
-    auto& counts = kova.diskette.needed_counts;
+    auto& counts = ui.needed_counts;
     unsigned number = 1;
     // The count is read afresh for every pass: each header read replaces data_header.
     for (; number <= kova.archive.data_header.disk_count(); ++number) {

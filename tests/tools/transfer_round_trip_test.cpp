@@ -2,6 +2,7 @@
 // onto the diskette, and its read-back checksum matches the one pack stored.
 #include <random>
 
+#include "archive/archive_file.h"
 #include "archive/set_discovery.h"
 #include "diskette/blank_format.h"
 #include "diskette/identify.h"

@@ -17,7 +17,7 @@ constexpr int signature_bytes = 4;
 }  // namespace
 
 BytesRead read_archive_bytes(Kova& kova, FileHandle file, std::span<uint8_t> destination,
-                               std::size_t needed, ReadRetry retry) {
+                             std::size_t needed, ReadRetry retry) {
     if (destination.empty()) {
         return {ReadOutcome::read, 0};
     }
@@ -85,7 +85,7 @@ int open_archive(Kova& kova, const std::string& name) {
 int read_label_header(Kova& kova) {
     std::span<uint8_t> bytes = kova.archive.label_header.bytes;
     const BytesRead read = read_archive_bytes(kova, kova.archive.archive_fd, bytes, bytes.size(),
-                                                ReadRetry::from_start);
+                                              ReadRetry::from_start);
     return read.outcome == ReadOutcome::read ? 0 : 1;
 }
 

@@ -42,7 +42,7 @@ struct BytesRead {
 // `needed` bytes (a DOS error always counts as too few) and the user answers the read-error
 // dialog with Enter. An empty destination is read without asking DOS.
 BytesRead read_archive_bytes(Kova& kova, FileHandle file, std::span<uint8_t> destination,
-                               std::size_t needed, ReadRetry retry);
+                             std::size_t needed, ReadRetry retry);
 
 // One DOS read of a header's 796 bytes into `header`, without a dialog. Only the bytes actually
 // read are taken, so a short or failed read leaves the rest of the header as it was. The DOS

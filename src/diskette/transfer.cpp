@@ -137,8 +137,7 @@ int transfer_image(Kova& kova, Image image) {
     if (kova.diskette.invalidations != invalidations) {
         kova.diskette.image_missing = flag_on;
     }
-    clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
-                 kova.ui.attr_reverse);
+    clear_window(kova, drive_box, kova.ui.attr_reverse);
     return 0;
 }
 

@@ -4,22 +4,20 @@
 
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
+#include "screen/rectangles.h"
 #include "screen/screen.h"
 
 namespace kova {
 namespace {
 
 // The dialog window: 13 rows of 62 cells.
-constexpr int dialog_top = 10;
-constexpr int dialog_left = 8;
-constexpr int dialog_bottom = 22;
-constexpr int dialog_right = 69;
+constexpr Rect dialog_window{10, 8, 22, 69};
 
 constexpr uint8_t end_of_block = 0xFF;
 
 void draw_dialog_window(Kova& kova) {
-    clear_window(kova, dialog_top, dialog_left, dialog_bottom, dialog_right, kova.ui.attr_alert);
-    draw_box(kova, dialog_top, dialog_left, dialog_bottom, dialog_right, kova.ui.attr_alert);
+    clear_window(kova, dialog_window, kova.ui.attr_alert);
+    draw_box(kova, dialog_window, kova.ui.attr_alert);
 }
 
 }  // namespace
@@ -50,12 +48,12 @@ int message_dialog(Kova& kova, MessageBlock block) {
         cursor_hide(kova);
     }
     show_block(kova, msg_status_blank, kova.ui.attr_normal);
-    SavedWindow saved = save_window(kova, dialog_top, dialog_left, dialog_bottom, dialog_right);
+    SavedWindow saved = save_window(kova, dialog_window);
     draw_dialog_window(kova);
     show_block(kova, block, kova.ui.attr_alert);
     show_block(kova, msg_keys_enter_esc, kova.ui.attr_alert);
     int result = wait_enter_or_esc(kova);
-    restore_window(kova, dialog_top, dialog_left, dialog_bottom, dialog_right, std::move(saved));
+    restore_window(kova, dialog_window, std::move(saved));
     if (was_visible) {
         cursor_show(kova);
     }

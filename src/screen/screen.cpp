@@ -136,13 +136,18 @@ void write_char(Kova& kova, uint8_t character, uint8_t attribute) {
     kova.platform.video.write_char_attr(active_page(kova), character, attribute, 1);
 }
 
-void clear_window(Kova& kova, int top, int left, int bottom, int right, uint8_t attribute) {
-    kova.platform.video.scroll_up(0, attribute, static_cast<uint8_t>(top),
-                                  static_cast<uint8_t>(left), static_cast<uint8_t>(bottom),
-                                  static_cast<uint8_t>(right));
+void clear_window(Kova& kova, Rect window, uint8_t attribute) {
+    kova.platform.video.scroll_up(
+        0, attribute, static_cast<uint8_t>(window.top), static_cast<uint8_t>(window.left),
+        static_cast<uint8_t>(window.bottom), static_cast<uint8_t>(window.right));
 }
 
-void draw_box(Kova& kova, int top, int left, int bottom, int right, uint8_t attribute) {
+void clear_screen(Kova& kova, uint8_t attribute) {
+    clear_window(kova, {0, 0, kova.ui.screen_rows - 1, kova.ui.screen_cols - 1}, attribute);
+}
+
+void draw_box(Kova& kova, Rect box, uint8_t attribute) {
+    const auto [top, left, bottom, right] = box;
     CellWriter cells = direct_cells(kova, fixed_row_cells);
     auto edge_row = [&](int row, uint8_t first, uint8_t last) {
         cells.put(row, left, first, attribute);
@@ -159,7 +164,8 @@ void draw_box(Kova& kova, int top, int left, int bottom, int right, uint8_t attr
     edge_row(bottom, box_bottom_left, box_bottom_right);
 }
 
-SavedWindow save_window(Kova& kova, int top, int left, int bottom, int right) {
+SavedWindow save_window(Kova& kova, Rect window) {
+    const auto [top, left, bottom, right] = window;
     CellWriter cells = direct_cells(kova, kova.ui.screen_cols);
     SavedWindow saved;
     saved.reserve(static_cast<std::size_t>(bottom - top + 1) * (right - left + 1) * 2);
@@ -173,7 +179,8 @@ SavedWindow save_window(Kova& kova, int top, int left, int bottom, int right) {
     return saved;
 }
 
-void restore_window(Kova& kova, int top, int left, int bottom, int right, SavedWindow saved) {
+void restore_window(Kova& kova, Rect window, SavedWindow saved) {
+    const auto [top, left, bottom, right] = window;
     CellWriter cells = direct_cells(kova, kova.ui.screen_cols);
     std::size_t next = 0;
     for (int row = top; row <= bottom; ++row) {
@@ -185,7 +192,8 @@ void restore_window(Kova& kova, int top, int left, int bottom, int right, SavedW
     // `saved` is released here.
 }
 
-void show_text_panel(Kova& kova, int top, int left, int bottom, int right, std::string_view text) {
+void show_text_panel(Kova& kova, Rect panel, std::string_view text) {
+    const auto [top, left, bottom, right] = panel;
     Video& video = kova.platform.video;
     CellWriter cells(video.text_buffer(segment_for_mode(video.get_mode().mode)), fixed_row_cells);
     text = up_to_nul(text);

@@ -23,6 +23,9 @@ constexpr uint8_t scan_f5 = 0x3F;
 constexpr uint8_t scan_pgup = 0x49;
 constexpr uint8_t scan_pgdn = 0x51;
 
+// Where the prompts show the label and the heading above it.
+constexpr Rect label_area{3, 3, 15, 77};
+
 // Draws the label text in the layout of the data image's media type and leaves the cursor at
 // the heading's place: 3.5-inch labels get eleven rows, 5.25-inch labels eight.
 void draw_label(Kova& kova, const std::string& label_text) {
@@ -30,17 +33,15 @@ void draw_label(Kova& kova, const std::string& label_text) {
     const bool three_and_a_half = media_type == 3 || media_type == 4;
     const int top = three_and_a_half ? 4 : 5;
     const int bottom = three_and_a_half ? 14 : 12;
-    clear_window(kova, top, 8, bottom, 69, kova.ui.attr_reverse);
-    show_text_panel(kova, top, 9, bottom, 69, label_text);
+    clear_window(kova, {top, 8, bottom, 69}, kova.ui.attr_reverse);
+    show_text_panel(kova, {top, 9, bottom, 69}, label_text);
     set_cursor(kova, top - 1, 8);
 }
 
 // The drive box with its first line; the second line is left to the caller.
 void draw_drive_box(Kova& kova, const std::string& first_line) {
-    clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
-                 kova.ui.attr_normal);
-    draw_box(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
-             kova.ui.attr_reverse);
+    clear_window(kova, drive_box, kova.ui.attr_normal);
+    draw_box(kova, drive_box, kova.ui.attr_reverse);
     set_cursor(kova, 18, 24);
     console_write(kova, first_line);
     set_cursor(kova, 19, 24);
@@ -55,8 +56,7 @@ void discard_typed_ahead(Kova& kova) {
 
 // The end of a prompt that was answered: the drive box is emptied for the transfer.
 int end_prompt(Kova& kova) {
-    clear_window(kova, drive_box_inside.top, drive_box_inside.left, drive_box_inside.bottom,
-                 drive_box_inside.right, kova.ui.attr_normal);
+    clear_window(kova, drive_box.inside(), kova.ui.attr_normal);
     show_block(kova, msg_status_blank, kova.ui.attr_normal);
     return 0;
 }
@@ -75,7 +75,7 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
     const unsigned type_a = cmos_drive_type(kova, 'A');
     const unsigned type_b = cmos_drive_type(kova, 'B');
 
-    clear_window(kova, 3, 3, 15, 77, ui.attr_normal);
+    clear_window(kova, label_area, ui.attr_normal);
     draw_label(kova, header.label_text());
     const char chosen = automatic_drive(type_a, type_b, media_type);
     if (chosen == 0) {
@@ -180,7 +180,7 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
 int prompt_for_label_disk(Kova& kova) {
     UiState& ui = kova.ui;
     const ArchiveHeader& label = kova.archive.label_header;
-    clear_window(kova, 3, 3, 15, 77, ui.attr_normal);
+    clear_window(kova, label_area, ui.attr_normal);
     draw_label(kova, label.label_text());
     console_write(kova, format_text_line(
                             kova, "The label on LASER LABEL DISKETTE #%d should appear as follows:",
@@ -212,13 +212,13 @@ int offer_label_disk(Kova& kova) {
     UiState& ui = kova.ui;
     if (kova.frame.labels_only == flag_off) {
         show_block(kova, msg_status_blank, ui.attr_normal);
-        SavedWindow saved = save_window(kova, 9, 8, 22, 69);
-        clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
-        draw_box(kova, 9, 8, 22, 69, ui.attr_reverse);
+        SavedWindow saved = save_window(kova, summary_box);
+        clear_window(kova, summary_box, ui.attr_normal);
+        draw_box(kova, summary_box, ui.attr_reverse);
         show_block(kova, msg_label_disk_offer, ui.attr_normal);
         show_block(kova, msg_keys_enter_esc, ui.attr_normal);
         const int answer = wait_enter_or_esc(kova);
-        restore_window(kova, 9, 8, 22, 69, std::move(saved));
+        restore_window(kova, summary_box, std::move(saved));
         if (answer == dialog_esc) {
             return 0;
         }

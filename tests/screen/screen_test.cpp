@@ -181,7 +181,7 @@ TEST_F(ScreenTest, ClearWindowBlanksOnlyTheRectangle) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
     set_cursor(kova, 1, 1);
-    clear_window(kova, 4, 9, 14, 69, 0x1F);
+    clear_window(kova, {4, 9, 14, 69}, 0x1F);
     EXPECT_TRUE(screen_filled(video(), 4, 9, 14, 69, ' ', 0x1F));
     EXPECT_EQ(changed_outside(before, 4, 9, 14, 69), 0);
     EXPECT_EQ(video().cursor().row, 1);
@@ -191,7 +191,7 @@ TEST_F(ScreenTest, ClearWindowBlanksOnlyTheRectangle) {
 TEST_F(ScreenTest, DrawBoxWritesOnlyTheFrame) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-    draw_box(kova, 10, 8, 22, 69, 0x4F);
+    draw_box(kova, {10, 8, 22, 69}, 0x4F);
     EXPECT_EQ(video().character_at(10, 8), 0xC9);
     EXPECT_EQ(video().character_at(10, 69), 0xBB);
     EXPECT_EQ(video().character_at(22, 8), 0xC8);
@@ -209,13 +209,13 @@ TEST_F(ScreenTest, DrawBoxWritesOnlyTheFrame) {
 }
 
 TEST_F(ScreenTest, DrawBoxOfTheWholeScreenAndOfTheSmallestBox) {
-    draw_box(kova, 0, 0, 24, 79, 0x1F);
+    draw_box(kova, {0, 0, 24, 79}, 0x1F);
     EXPECT_EQ(video().character_at(0, 0), 0xC9);
     EXPECT_EQ(video().character_at(24, 79), 0xBC);
     EXPECT_TRUE(screen_filled(video(), 1, 79, 23, 79, 0xBA, 0x1F));
     EXPECT_TRUE(screen_filled(video(), 1, 1, 23, 78, ' ', 0x07));
 
-    draw_box(kova, 3, 3, 4, 4, 0x70);
+    draw_box(kova, {3, 3, 4, 4}, 0x70);
     EXPECT_EQ(screen_text(video(), 3, 3, 2), "\xC9\xBB");
     EXPECT_EQ(screen_text(video(), 4, 3, 2), "\xC8\xBC");
 }
@@ -223,13 +223,13 @@ TEST_F(ScreenTest, DrawBoxOfTheWholeScreenAndOfTheSmallestBox) {
 TEST_F(ScreenTest, RestoreWindowGivesBackTheSavedRectangle) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-    SavedWindow saved = save_window(kova, 10, 8, 22, 69);
+    SavedWindow saved = save_window(kova, {10, 8, 22, 69});
     EXPECT_EQ(saved.size(), 2u * 62 * 13);
     EXPECT_EQ(saved, screen_cells(video(), 10, 8, 22, 69));
 
-    clear_window(kova, 0, 0, 24, 79, 0x4F);
-    draw_box(kova, 10, 8, 22, 69, 0x4F);
-    restore_window(kova, 10, 8, 22, 69, std::move(saved));
+    clear_window(kova, {0, 0, 24, 79}, 0x4F);
+    draw_box(kova, {10, 8, 22, 69}, 0x4F);
+    restore_window(kova, {10, 8, 22, 69}, std::move(saved));
     EXPECT_EQ(screen_cells(video(), 10, 8, 22, 69), screen_cells_of(before, 10, 8, 22, 69));
     // Nothing outside the rectangle is restored.
     EXPECT_TRUE(screen_filled(video(), 0, 0, 9, 79, ' ', 0x4F));
@@ -239,12 +239,12 @@ TEST_F(ScreenTest, RestoreWindowGivesBackTheSavedRectangle) {
 
 TEST_F(ScreenTest, SaveWindowOfTheWholeScreen) {
     test::fill_screen_pattern(video());
-    SavedWindow saved = save_window(kova, 0, 0, 24, 79);
+    SavedWindow saved = save_window(kova, {0, 0, 24, 79});
     EXPECT_EQ(saved.size(), 4000u);
     std::vector<uint8_t> before(video().cells().begin(), video().cells().end());
     EXPECT_EQ(saved, before);
-    clear_window(kova, 0, 0, 24, 79, 0x07);
-    restore_window(kova, 0, 0, 24, 79, std::move(saved));
+    clear_window(kova, {0, 0, 24, 79}, 0x07);
+    restore_window(kova, {0, 0, 24, 79}, std::move(saved));
     EXPECT_EQ(screen_cells(video(), 0, 0, 24, 79), before);
 }
 
@@ -267,7 +267,7 @@ TEST_F(ScreenTest, ConsoleWritePutsCarriageReturnBeforeLineFeed) {
 }
 
 TEST_F(ScreenTest, ConsoleWriteKeepsTheAttributeOfTheClearedCells) {
-    clear_window(kova, 5, 0, 6, 79, 0x1F);
+    clear_window(kova, {5, 0, 6, 79}, 0x1F);
     set_cursor(kova, 5, 10);
     console_write(kova, "KOVA:\nok");
     EXPECT_EQ(screen_text(video(), 5, 10, 5), "KOVA:");
@@ -316,7 +316,7 @@ TEST_F(ScreenTest, TextPanelCutsPadsAndStopsAtTheWindow) {
         test::fill_screen_pattern(video());
         std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
         set_cursor(kova, 2, 3);
-        show_text_panel(kova, 5, 9, 8, 13, c.text);
+        show_text_panel(kova, {5, 9, 8, 13}, c.text);
         for (int row = 0; row < 4; ++row) {
             EXPECT_EQ(screen_text(video(), 5 + row, 9, 5), c.rows[row]) << "row " << 5 + row;
         }
@@ -333,7 +333,7 @@ TEST_F(ScreenTest, TextPanelCutsPadsAndStopsAtTheWindow) {
 
 TEST_F(ScreenTest, TextPanelInTheLabelWindow) {
     std::string long_line(70, 'L');
-    show_text_panel(kova, 4, 9, 14, 69, "DISK 1 OF 2\n" + long_line + "\nend");
+    show_text_panel(kova, {4, 9, 14, 69}, "DISK 1 OF 2\n" + long_line + "\nend");
     EXPECT_EQ(screen_text(video(), 4, 9, 61), "DISK 1 OF 2" + std::string(50, ' '));
     EXPECT_EQ(screen_text(video(), 5, 9, 61), std::string(61, 'L'));
     EXPECT_EQ(screen_text(video(), 6, 9, 4), "end ");
@@ -347,8 +347,8 @@ TEST(TextPanelTest, MonochromeScreenUsesItsOwnBuffer) {
     Platform platform = test_platform.platform();
     Kova kova(platform);
     init_video(kova);
-    show_text_panel(kova, 5, 9, 6, 12, "mono");
-    draw_box(kova, 0, 0, 24, 79, kova.ui.attr_normal);
+    show_text_panel(kova, {5, 9, 6, 12}, "mono");
+    draw_box(kova, {0, 0, 24, 79}, kova.ui.attr_normal);
     EXPECT_EQ(screen_text(test_platform.video, 5, 9, 4), "mono");
     EXPECT_EQ(test_platform.video.attribute_at(5, 9), 0x70);
     EXPECT_EQ(test_platform.video.character_at(0, 0), 0xC9);

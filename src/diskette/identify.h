@@ -1,4 +1,5 @@
 #pragma once
+// Identifying the diskette in the target drive from its boot sector and its medium.
 
 namespace kova {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Making a diskette that failed unusable.
 
 namespace kova {
 

@@ -45,8 +45,8 @@ int geometry_failure(Kova& kova) {
 }
 
 // Writes, reads back and sums one track: 0, or 1 when the drive failed.
-int transfer_track(Kova& kova, uint16_t cylinder, uint16_t head, uint32_t& position,
-                   uint32_t& sum) {
+int write_and_sum_track(Kova& kova, uint16_t cylinder, uint16_t head, uint32_t& position,
+                        uint32_t& sum) {
     if (write_image_track(kova, cylinder, head) != 0 ||
         read_back_track(kova, cylinder, head) != 0) {
         return 1;
@@ -106,7 +106,7 @@ int transfer_image(Kova& kova, Image image) {
             if (read_track_record(kova) != 0) {
                 return 1;
             }
-            if (writing && transfer_track(kova, cylinder, head, position, sum) != 0) {
+            if (writing && write_and_sum_track(kova, cylinder, head, position, sum) != 0) {
                 return 1;
             }
         }

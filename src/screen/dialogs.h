@@ -9,9 +9,11 @@ namespace kova {
 
 struct Kova;
 
+// What the dialogs give back: the character of the key that closed them.
 constexpr int dialog_enter = 13;
 constexpr int dialog_esc = 27;
 
+// Writes every line of `block` at its place with `attribute`, up to the line that ends it.
 void show_block(Kova& kova, MessageBlock block, uint8_t attribute);
 // 13 (Enter) or 27 (Esc); every other key beeps.
 int wait_enter_or_esc(Kova& kova);

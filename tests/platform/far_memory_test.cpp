@@ -7,13 +7,19 @@
 namespace kova {
 namespace {
 
-TEST(FarMemoryTest, AddressesResolveInsideTheirOwnBufferOnly) {
+class FarMemoryTest : public ::testing::Test {
+  protected:
+    FarMemoryTest() {
+        memory.map(0x1000, first);
+        memory.map(0x2000, second);
+    }
+
     std::array<uint8_t, 16> first{};
     std::array<uint8_t, 4> second{};
     FarMemory memory;
-    memory.map(0x1000, first);
-    memory.map(0x2000, second);
+};
 
+TEST_F(FarMemoryTest, AddressesResolveInsideTheirOwnBufferOnly) {
     EXPECT_EQ(memory.resolve({0, 0x1000}, 16).data(), first.data());
     EXPECT_EQ(memory.resolve({4, 0x1000}, 12).data(), first.data() + 4);
     EXPECT_EQ(memory.resolve({16, 0x1000}, 0).size(), 0u);  // an empty range at the end
@@ -24,14 +30,11 @@ TEST(FarMemoryTest, AddressesResolveInsideTheirOwnBufferOnly) {
     EXPECT_TRUE(memory.resolve({0, 0x3000}, 1).empty());  // a segment no buffer has
 }
 
-TEST(FarMemoryTest, MappingASegmentAgainReplacesItsBuffer) {
-    std::array<uint8_t, 8> before{};
-    std::array<uint8_t, 2> after{};
-    FarMemory memory;
-    memory.map(0x1000, before);
-    memory.map(0x1000, after);
-    EXPECT_EQ(memory.resolve({0, 0x1000}, 2).data(), after.data());
-    EXPECT_TRUE(memory.resolve({0, 0x1000}, 8).empty());
+TEST_F(FarMemoryTest, MappingASegmentAgainReplacesItsBuffer) {
+    memory.map(0x1000, second);
+    EXPECT_EQ(memory.resolve({0, 0x1000}, 4).data(), second.data());
+    EXPECT_TRUE(memory.resolve({0, 0x1000}, 16).empty());
+    EXPECT_EQ(memory.resolve({0, 0x2000}, 4).data(), second.data());
 }
 
 }  // namespace

@@ -279,7 +279,6 @@ ArchiveRead read_archive(ArchiveSource& source, ImageUse use) {
         if (label.fault == ImageFault::none && !source.at_end()) {
             ArchiveNote note;
             note.kind = NoteKind::left_over;
-            note.label_image = true;
             note.offset = reading.offset;
             note.count = reading.drain();
             archive.notes.push_back(note);

@@ -34,6 +34,7 @@ constexpr EncodingRow encoding_rows[] = {{"fill", &ImageRead::fill},
                                          {"raw", &ImageRead::raw},
                                          {"other", &ImageRead::other}};
 
+// The label text's lines, each in UTF-8.
 std::vector<std::string> label_lines(const ArchiveHeader& header) {
     std::vector<std::string> lines;
     const std::string label = header.label_text();
@@ -43,6 +44,19 @@ std::vector<std::string> label_lines(const ArchiveHeader& header) {
         start = end + 1;
     }
     return lines;
+}
+
+// The label text in UTF-8, its line ends kept.
+std::string label_text_utf8(const ArchiveHeader& header) {
+    std::string text;
+    for (const std::string& line : label_lines(header)) {
+        text += line + "\n";
+    }
+    const std::string label = header.label_text();
+    if (!label.empty() && label.back() != '\n') {
+        text.pop_back();
+    }
+    return text;
 }
 
 void show_image(ToolOutput& output, const char* title, const ImageRead& read) {
@@ -84,8 +98,7 @@ void write_json_image(std::ostream& out, const ImageRead& read) {
         << ", \"disk_count\": " << unsigned{header.disk_count()}
         << ", \"stored_checksum\": " << header.stored_checksum()
         << ", \"description\": " << json_string(cp437_to_utf8(header.description()))
-        << ", \"label_text\": " << json_string(cp437_to_utf8(header.label_text()))
-        << ", \"records\": {";
+        << ", \"label_text\": " << json_string(label_text_utf8(header)) << ", \"records\": {";
     for (const EncodingRow& row : encoding_rows) {
         const EncodingUse& use = read.*row.use;
         out << (row.use == encoding_rows[0].use ? "" : ", ") << "\"" << row.name

@@ -223,8 +223,8 @@ TEST_F(ConventionsTest, ProgressBarIsClearedCompletely) {
             longest = std::max(longest, end - at - 1);
         }
         EXPECT_LT(longest, columns);
-        EXPECT_EQ(drawn.substr(drawn.size() - longest - 2),
-                  "\r" + std::string(longest, ' ') + "\r");
+        const std::string blank = std::string(1, '\r').append(longest, ' ').append(1, '\r');
+        EXPECT_EQ(drawn.substr(drawn.size() - longest - 2), blank);
     }
 }
 

@@ -184,9 +184,11 @@ Bytes packed_pairs(std::size_t pairs, uint8_t count, uint8_t value) {
     return packed;
 }
 Bytes packed_record(const Bytes& packed, uint16_t declared_length) {
-    Bytes record = {0x00, 0x00, 0x02, static_cast<uint8_t>(declared_length),
-                    static_cast<uint8_t>(declared_length >> 8)};
-    record.insert(record.end(), packed.begin(), packed.end());
+    Bytes record(5 + packed.size(), 0);
+    record[2] = 0x02;
+    record[3] = static_cast<uint8_t>(declared_length);
+    record[4] = static_cast<uint8_t>(declared_length >> 8);
+    std::copy(packed.begin(), packed.end(), record.begin() + 5);
     return record;
 }
 Bytes packed_record(const Bytes& packed) {

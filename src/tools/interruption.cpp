@@ -25,6 +25,12 @@ void catch_interruptions() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked read or write returns with EINTR
     for (int signal : caught_signals) {
+        // A signal ignored by whoever started the program (nohup, a background job) stays
+        // ignored.
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
 }

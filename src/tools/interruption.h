@@ -9,7 +9,8 @@
 namespace kova::tool {
 
 // Catches SIGINT, SIGTERM and SIGHUP without restarting system calls, so that a blocked read or
-// write returns and the loop around it sees the signal.
+// write returns and the loop around it sees the signal. One that the program was started with
+// ignored (nohup, a background job) stays ignored.
 void catch_interruptions();
 
 // Notes `signal` as the handler does (tests use it to interrupt a command at a chosen point).

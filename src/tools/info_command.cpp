@@ -107,14 +107,6 @@ void write_json_image(std::ostream& out, const ImageRead& read) {
     out << "}}";
 }
 
-void write_json_list(std::ostream& out, const std::vector<std::string>& items) {
-    out << "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        out << (i ? ", " : "") << json_string(items[i]);
-    }
-    out << "]";
-}
-
 Status info(const ParsedArguments& parsed, ToolOutput& output) {
     if (parsed.operands.empty()) {
         return Status::failure(exit_usage, "no archive given (see kovatool info --help)");
@@ -159,9 +151,9 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
                 output.out << "null";
             }
             output.out << ", \"problems\": ";
-            write_json_list(output.out, problems);
+            output.out << json_list(problems);
             output.out << ", \"notes\": ";
-            write_json_list(output.out, notes);
+            output.out << json_list(notes);
             output.out << ", \"good\": " << (problems.empty() ? "true" : "false") << "}";
         } else {
             output.report(path + ": " + std::to_string(archive.size) + " bytes");

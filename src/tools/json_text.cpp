@@ -32,4 +32,12 @@ std::string json_string(std::string_view text) {
     return json + "\"";
 }
 
+std::string json_list(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        json += (i ? ", " : "") + json_string(items[i]);
+    }
+    return json + "]";
+}
+
 }  // namespace kova::tool

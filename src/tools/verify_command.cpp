@@ -167,14 +167,6 @@ Status collect(const std::vector<std::string>& paths, std::vector<FileCheck>& ch
     return Status::good();
 }
 
-void write_json_list(std::ostream& out, const std::vector<std::string>& items) {
-    out << "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        out << (i ? ", " : "") << json_string(items[i]);
-    }
-    out << "]";
-}
-
 struct Totals {
     std::size_t good = 0;
     std::size_t unreadable = 0;
@@ -192,9 +184,9 @@ void write_json(std::ostream& out, const std::vector<FileCheck>& checks,
         const bool good = check.error.ok() && check.member.problems.empty();
         out << (i ? ", " : "") << "{\"path\": " << json_string(check.path)
             << ", \"good\": " << (good ? "true" : "false") << ", \"problems\": ";
-        write_json_list(out, check.member.problems);
+        out << json_list(check.member.problems);
         out << ", \"notes\": ";
-        write_json_list(out, check.notes);
+        out << json_list(check.notes);
         if (!check.error.ok()) {
             out << ", \"error\": " << json_string(check.error.message);
         }
@@ -206,7 +198,7 @@ void write_json(std::ostream& out, const std::vector<FileCheck>& checks,
         out << (i ? ", " : "") << "{\"directory\": " << json_string(set.directory)
             << ", \"name\": " << json_string(set.name)
             << ", \"good\": " << (set.problems.empty() ? "true" : "false") << ", \"problems\": ";
-        write_json_list(out, set.problems);
+        out << json_list(set.problems);
         out << "}";
     }
     out << "], \"files_checked\": " << checks.size() << ", \"files_good\": " << totals.good

@@ -222,9 +222,10 @@ TEST_F(ConventionsTest, ProgressBarIsClearedCompletely) {
             const std::size_t end = drawn.find('\r', at + 1);
             longest = std::max(longest, end - at - 1);
         }
-        EXPECT_LT(longest, columns);
-        const std::string blank = std::string(1, '\r').append(longest, ' ').append(1, '\r');
-        EXPECT_EQ(drawn.substr(drawn.size() - longest - 2), blank);
+        // Room is left for the terminal's echo of a Ctrl-C ("^C"), which is cleared with it.
+        EXPECT_LT(longest + 2, columns);
+        const std::string blank = std::string(1, '\r').append(longest + 2, ' ').append(1, '\r');
+        EXPECT_EQ(drawn.substr(drawn.size() - longest - 4), blank);
     }
 }
 

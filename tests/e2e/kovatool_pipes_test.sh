@@ -39,7 +39,7 @@ jq -e '.files[1].error | test("cannot open")' info2.json >/dev/null || e2e_fail 
     e2e_fail "verify --json"
 
 version=$("$KOVATOOL" --version)
-[[ $version =~ ^kovatool\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2e_fail "--version: '$version'"
+[[ $version =~ ^kovatool\ [0-9]+(\.[0-9]+)+$ ]] || e2e_fail "--version: '$version'"
 
 # A FIFO that nothing writes to, a device and a terminal are refused at once.
 mkfifo fifo

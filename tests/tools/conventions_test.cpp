@@ -89,6 +89,17 @@ TEST_F(ConventionsTest, WhatComesFromOutsideIsShownEscaped) {
     EXPECT_EQ(verify.code, exit_good);
     EXPECT_EQ(lines(verify.out), 2u) << "the file's line and the summary";
     EXPECT_EQ(verify.out.find('\x1b'), std::string::npos);
+    write(
+        "csi\xC2\x9B"
+        "2J._01",
+        read("A._01"));
+    const Run json = run({"verify", "--json", path(crafted),
+                          path("csi\xC2\x9B"
+                               "2J._01")});
+    EXPECT_NE(json.out.find("\\u001b]0;owned\\u0007\\nkovatool verify: all good\\ufffd2J._01"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("csi\\u009b2J._01"), std::string::npos) << json.out;
     const Run unknown = run({"pack", "--colour=\x1b[5m", path("disk.img")});
     EXPECT_EQ(unknown.err, "kovatool pack: unknown option --colour (see kovatool pack --help)\n");
     const Run set_name = run({"pack", "--set", "a/\x1b[5m", path("disk.img")});

@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/linux/break_vectors.h"
+#include "platform/linux/buffered_file.h"
 
 namespace kova::linux_provider {
 
@@ -41,7 +42,8 @@ class LinuxDos : public Dos {
     // answers any attribute mask.
     std::optional<std::string> find_first(std::string_view pattern,
                                           uint8_t attribute_mask) override;
-    // Regular files only, found without regard to case.
+    // Regular files only, found without regard to case. Each is read through a buffer of its
+    // own (buffered_file.h).
     std::optional<FileHandle> open_read(std::string_view path) override;
     int read(FileHandle handle, std::span<uint8_t> buffer) override;
     std::optional<uint32_t> seek(FileHandle handle, SeekOrigin origin, int32_t offset) override;
@@ -59,7 +61,7 @@ class LinuxDos : public Dos {
 
     Console& console_;
     BreakVectors& vectors_;
-    std::map<FileHandle, int> files_;  // DOS handle to file descriptor
+    std::map<FileHandle, BufferedFile> files_;
 };
 
 }  // namespace kova::linux_provider

@@ -3,6 +3,7 @@
 // fold, so that the result never depends on the locale.
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace kova {
@@ -10,6 +11,15 @@ namespace kova {
 // `c` in upper case when it is an ASCII letter; any other byte as it is.
 inline char upper_ascii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// `text` with its ASCII letters in upper case: one key for all texts that are the same ignoring
+// case.
+inline std::string upper_ascii(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return upper_ascii(c); });
+    return upper;
 }
 
 // Whether `a` and `b` hold the same characters, ASCII letters compared without regard to case.

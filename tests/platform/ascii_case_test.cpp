@@ -32,6 +32,7 @@ TEST(AsciiCaseTest, PrefixesFoldLikeWholeTexts) {
     EXPECT_EQ(upper_ascii('z'), 'Z');
     EXPECT_EQ(upper_ascii('Z'), 'Z');
     EXPECT_EQ(upper_ascii('\xE9'), '\xE9');
+    EXPECT_EQ(upper_ascii("Release-2024.a\xE9"), "RELEASE-2024.A\xE9");
 }
 
 }  // namespace

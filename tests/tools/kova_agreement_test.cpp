@@ -13,12 +13,12 @@
 #include "diskette/blank_format.h"
 #include "diskette/identify.h"
 #include "diskette/transfer.h"
-#include "run/kova.h"
 #include "platform/drive.h"
-#include "test_platform.h"
-#include "tool_fixture.h"
+#include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
+#include "test_platform.h"
+#include "tool_fixture.h"
 
 namespace kova::tool {
 namespace {

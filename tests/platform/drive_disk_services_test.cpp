@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "diskette/blank_format.h"
+#include "ioctl_blocks.h"
 #include "platform/little_endian.h"
 #include "test_disk.h"
 
@@ -14,6 +15,8 @@ namespace kova {
 namespace {
 
 using test::FaultKind;
+using test::layout_block;
+using test::track_block;
 
 constexpr uint16_t buffer_segment = 0x2000;
 
@@ -31,33 +34,8 @@ class DriveDiskServicesTest : public ::testing::Test {
         return disk.absolute_read(drive, 0, sector);
     }
 
-    // The track block of 41h and 61h.
-    static std::vector<uint8_t> track_block(uint16_t head, uint16_t cylinder, uint16_t first,
-                                            uint16_t count, FarAddress address = {0, 0x2000}) {
-        std::vector<uint8_t> block(13, 0x00);
-        put_le16(block, 1, head);
-        put_le16(block, 3, cylinder);
-        put_le16(block, 5, first);
-        put_le16(block, 7, count);
-        put_le16(block, 9, address.offset);
-        put_le16(block, 11, address.segment);
-        return block;
-    }
-
     bool track(uint8_t minor, std::vector<uint8_t> block, uint8_t drive_number = 1) {
         return disk.generic_ioctl(drive_number, 0x08, minor, block, memory);
-    }
-
-    // A set device parameters block whose layout lists `sectors` (512 bytes each).
-    static std::vector<uint8_t> layout_block(const std::vector<uint16_t>& sectors) {
-        std::vector<uint8_t> block(0x28 + 4 * sectors.size(), 0x00);
-        block[0] = 0x07;
-        put_le16(block, 0x26, static_cast<uint16_t>(sectors.size()));
-        for (std::size_t i = 0; i < sectors.size(); ++i) {
-            put_le16(block, 0x28 + 4 * i, sectors[i]);
-            put_le16(block, 0x2A + 4 * i, 512);
-        }
-        return block;
     }
 
     bool set_layout(const std::vector<uint16_t>& sectors) {

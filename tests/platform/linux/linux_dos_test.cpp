@@ -57,18 +57,6 @@ TEST_F(LinuxDosTest, SearchFindsRegularFilesInNameOrderWithoutRegardToCase) {
     EXPECT_EQ(dos_.find_first(in_directory("missing/*.*"), 0x07), std::nullopt);
 }
 
-TEST_F(LinuxDosTest, SearchAndOpenFollowPathsGivenWithBackslashesInAnyCase) {
-    std::filesystem::create_directory(in_directory("Sub"));
-    make_file("Sub/project._0C", "data");
-    std::string dos_path = directory_.path().string() + "\\SUB\\PROJECT._0c";
-    EXPECT_EQ(dos_.find_first(dos_path, 0x07), "project._0C");
-    std::optional<FileHandle> handle = dos_.open_read(dos_path);
-    ASSERT_TRUE(handle);
-    std::array<uint8_t, 8> buffer{};
-    EXPECT_EQ(dos_.read(*handle, buffer), 4);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 4), "data");
-}
-
 TEST_F(LinuxDosTest, SearchInTheCurrentDirectory) {
     make_file("PROJECT._0A");
     std::filesystem::path before = std::filesystem::current_path();

@@ -147,7 +147,11 @@ void clear_screen(Kova& kova, uint8_t attribute) {
 }
 
 void draw_box(Kova& kova, Rect box, uint8_t attribute) {
-    const auto [top, left, bottom, right] = box;
+    // Copies, not a structured binding: clang 14 lets no lambda capture one.
+    const int top = box.top;
+    const int left = box.left;
+    const int bottom = box.bottom;
+    const int right = box.right;
     CellWriter cells = direct_cells(kova, fixed_row_cells);
     auto edge_row = [&](int row, uint8_t first, uint8_t last) {
         cells.put(row, left, first, attribute);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "archive/packed_decoder.h"
+#include "archive/track_record.h"
 #include "fuzz_input.h"
-#include "run/archive_state.h"
 
 namespace {
 

@@ -14,9 +14,8 @@
 #include "archive/archive_writer.h"
 #include "archive/packed_decoder.h"
 #include "archive/packed_encoder.h"
-#include "archive/track_stream.h"
+#include "archive/track_record.h"
 #include "fuzz_input.h"
-#include "run/archive_state.h"
 
 namespace {
 

@@ -22,6 +22,7 @@ Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
 // directories made are added to `made`, parents first.
 Status make_directories(const std::string& path, std::vector<std::string>& made);
 
+// Whether `path` is a directory, or a link to one.
 bool is_directory(const std::string& path);
 // Whether anything (a file, a directory, a dangling link) has this name.
 bool path_exists(const std::string& path);

@@ -9,6 +9,7 @@
 #include "platform/linux/command_line.h"
 #include "platform/linux/drive_types.h"
 #include "platform/linux/linux_printer.h"
+#include "platform/linux/opened_file.h"
 
 namespace kova::linux_provider {
 
@@ -22,11 +23,14 @@ class LinuxDevices {
     DiskServices& disk() { return disk_; }
     Printer& printer() { return printer_; }
     Cmos& cmos() { return cmos_; }
+    // The file the DOS services are to keep noted, after which stacks name their diskettes.
+    OpenedFile& opened_file() { return *opened_file_; }
 
   private:
-    LinuxDevices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b,
-                 PrinterDestination destination);
+    LinuxDevices(std::unique_ptr<OpenedFile> opened_file, std::unique_ptr<Drive> a,
+                 std::unique_ptr<Drive> b, PrinterDestination destination);
 
+    std::unique_ptr<OpenedFile> opened_file_;  // before the drives, which read it to the end
     std::unique_ptr<Drive> a_;
     std::unique_ptr<Drive> b_;
     DriveDiskServices disk_;

@@ -56,8 +56,8 @@ class ChildSignals {
 
 }  // namespace
 
-LinuxDos::LinuxDos(Console& console, BreakVectors& vectors)
-    : console_(console), vectors_(vectors) {}
+LinuxDos::LinuxDos(Console& console, BreakVectors& vectors, OpenedFile& opened)
+    : console_(console), vectors_(vectors), opened_(opened) {}
 
 LinuxDos::~LinuxDos() {
     close_all();
@@ -106,7 +106,7 @@ std::optional<FileHandle> LinuxDos::open_read(std::string_view path) {
     if (!found) {
         return std::nullopt;
     }
-    int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -120,6 +120,9 @@ std::optional<FileHandle> LinuxDos::open_read(std::string_view path) {
         ++handle;
     }
     files_[handle] = fd;
+    opened_.name = found->substr(found->find_last_of('/') + 1);
+    ++opened_.openings;
+    opened_handle_ = handle;
     return handle;
 }
 
@@ -169,6 +172,10 @@ bool LinuxDos::close(FileHandle handle) {
     }
     int fd = file->second;
     files_.erase(file);
+    if (handle == opened_handle_) {
+        opened_.name.clear();
+        opened_handle_ = no_file;
+    }
     return ::close(fd) == 0;
 }
 
@@ -242,6 +249,8 @@ void LinuxDos::close_all() {
         ::close(fd);
     }
     files_.clear();
+    opened_.name.clear();
+    opened_handle_ = no_file;
 }
 
 }  // namespace kova::linux_provider

@@ -22,7 +22,7 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
       video_(screen_, video_settings(terminal)),
       keyboard_(screen_, vectors_),
       shell_console_(terminal, video_, terminal.utf8()),
-      dos_(shell_console_, vectors_),
+      dos_(shell_console_, vectors_, devices.opened_file()),
       devices_(devices),
       disk_(devices.disk(), screen_, keyboard_) {
     screen_.show(video_);

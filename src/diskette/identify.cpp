@@ -35,6 +35,8 @@ int identify_diskette(Kova& kova) {
     DisketteState& state = kova.diskette;
     for (;;) {
         if (read_sector(kova, 0) != 0) {
+            note_ending(kova,
+                        {EndingCause::diskette_unreadable, "", kova.frame.target_drive_letter, 0});
             return 1;
         }
         const MediaGeometry* match = match_boot_sector(state);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/ending_note.h"
 #include "platform/dos.h"
 
 namespace kova {
@@ -32,6 +33,8 @@ struct FrameState {
     // image (a checksum error answered with Enter, an invalidation during a transfer that then
     // went on, an archive file given up): the run then cannot end as complete.
     uint8_t image_missing = flag_off;
+    // Why the run may end without its screens saying so.
+    EndingNote ending;
 };
 
 }  // namespace kova

@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/drive.h"
+#include "platform/linux/linux_drive.h"
 #include "platform/linux/opened_file.h"
 
 namespace kova::linux_provider {
 
 struct DriveSetup {
-    std::unique_ptr<Drive> drive;  // null for no drive
-    std::string error;             // why the path cannot stand in a drive; empty when it can
+    std::unique_ptr<LinuxDrive> drive;  // null for no drive
+    std::string error;                  // why the path cannot stand in a drive; empty when it can
 };
 
 // The drive that `path` stands for: a directory is a stack of blanks, a block device a real

@@ -5,12 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "platform/linux/blank_image.h"
 #include "platform/linux/whole_io.h"
 
 namespace kova::linux_provider {
+
+std::string why_no_image(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? "there is no file " + path
+                               : path + " cannot be read: " + std::strerror(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return path + " is not a regular file";
+    }
+    if (!geometry_for_image_size(static_cast<uint64_t>(info.st_size))) {
+        return path + " is not a diskette image: " + std::to_string(info.st_size) +
+               " bytes is the size of no format";
+    }
+    return path + " cannot be opened";
+}
 
 ImageFile::ImageFile(std::string path, std::chrono::milliseconds track_delay, Links links)
     : path_(std::move(path)), track_delay_(track_delay), links_(links) {}

@@ -19,6 +19,10 @@ struct FileIdentity {
     auto operator<=>(const FileIdentity&) const = default;
 };
 
+// Why the file at `path` is no diskette as it is now: it does not exist, is not a regular file,
+// has the size of no format, or cannot be opened.
+std::string why_no_image(const std::string& path);
+
 class ImageFile {
   public:
     // Whether a symbolic link at the path is followed to its target.

@@ -7,8 +7,8 @@
 
 namespace kova::linux_provider {
 
-LinuxDevices::LinuxDevices(std::unique_ptr<OpenedFile> opened_file, std::unique_ptr<Drive> a,
-                           std::unique_ptr<Drive> b, PrinterDestination destination)
+LinuxDevices::LinuxDevices(std::unique_ptr<OpenedFile> opened_file, std::unique_ptr<LinuxDrive> a,
+                           std::unique_ptr<LinuxDrive> b, PrinterDestination destination)
     : opened_file_(std::move(opened_file)),
       a_(std::move(a)),
       b_(std::move(b)),

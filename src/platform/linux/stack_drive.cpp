@@ -92,6 +92,18 @@ std::string StackDrive::current_path() const {
     return current_ ? current_->path() : "";
 }
 
+std::string StackDrive::diskette_path() const {
+    return current_ ? current_->path() : directory_;
+}
+
+std::string StackDrive::why_empty() const {
+    if (current_ && current_->geometry()) {
+        return "";
+    }
+    return "no blank diskette image is left in the stack " + directory_ +
+           " (kovatool mkblank --count=N --directory=" + directory_ + " makes more)";
+}
+
 std::optional<MediumGeometry> StackDrive::medium() {
     return current_ ? current_->geometry() : std::nullopt;
 }

@@ -14,14 +14,14 @@
 #include <set>
 #include <string>
 
-#include "platform/drive.h"
 #include "platform/linux/image_file.h"
+#include "platform/linux/linux_drive.h"
 #include "platform/linux/opened_file.h"
 #include "platform/linux/transfer_watch.h"
 
 namespace kova::linux_provider {
 
-class StackDrive : public Drive {
+class StackDrive : public LinuxDrive {
   public:
     // `type` is the drive type given on the command line; without it the drive is the one that
     // takes the format of the first blank of the stack natively (1.44M for an empty stack).
@@ -42,9 +42,11 @@ class StackDrive : public Drive {
     bool flush(FlushPoint point) override;
     void before_boot_sector_read() override;
 
-    const std::string& directory() const { return directory_; }
     // The path of the diskette in the drive; empty when the stack is used up.
     std::string current_path() const;
+    std::string diskette_path() const override;
+    // No blank left in the stack.
+    std::string why_empty() const override;
 
   private:
     // Puts in the first blank of the directory, in name order, not taken out before.

@@ -18,6 +18,9 @@ class TerminalKeyboard : public KeyboardBuffer {
     // Status flags with bit 4 set: an enhanced keyboard.
     TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors);
 
+    // True once the terminal's input has ended (hung up or closed).
+    bool input_ended() const { return input_ended_; }
+
   protected:
     // Brings the screen up to date and waits for a key.
     void wait_for_keystroke() override;

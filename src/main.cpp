@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* version_text = "kova 2.03\n";
+constexpr const char* version_text = "kova " KOVA_VERSION "\n";
 
 // Why the run ended, in the user's terms, where the screens did not say it; empty otherwise.
 std::string reason_line(const kova::EndingNote& ending,

@@ -16,7 +16,7 @@ constexpr const char* main_help =
     "  info      show the header fields, label text and record encodings of archive files\n"
     "  mkblank   write preformatted blank diskette images\n"
     "\n"
-    "kovatool COMMAND --help describes a command.\n";
+    "kovatool COMMAND --help describes a command; kovatool --version shows the version.\n";
 
 struct Command {
     std::string_view name;
@@ -61,6 +61,10 @@ int kovatool_main(std::span<const std::string> arguments, ToolOutput& output) {
     const std::string& name = arguments[0];
     if (name == "--help" || name == "-h" || name == "help") {
         output.out << main_help << "\n" << exit_code_help;
+        return exit_good;
+    }
+    if (name == "--version") {
+        output.out << "kovatool " KOVA_VERSION "\n";
         return exit_good;
     }
     for (const Command& command : commands) {

@@ -110,6 +110,9 @@ TEST_F(PackTest, EveryCommandHasHelpWithTheExitCodes) {
         EXPECT_NE(help.out.find("Exit codes:"), std::string::npos);
     }
     EXPECT_EQ(run({"--help"}).code, 0);
+    const Run version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("kovatool ", 0), 0u) << version.out;
     EXPECT_EQ(run({"frobnicate"}).code, exit_usage);
     EXPECT_EQ(run({}).code, exit_usage);
 }

@@ -50,6 +50,13 @@ void send_capability(const char* name) {
     }
 }
 
+// Whether the full screen is left for the terminal's normal screen. A terminal without an
+// alternate screen (the Linux console) is cleared instead, so that it never keeps the program's
+// screen.
+bool has_alternate_screen() {
+    return capability("rmcup") != nullptr;
+}
+
 void append_capability(const char* name) {
     const char* value = capability(name);
     if (value == nullptr) {
@@ -67,7 +74,7 @@ void install_guard() {
     append_capability("sgr0");
     append_capability("cnorm");
     append_capability("rmkx");
-    append_capability("rmcup");
+    append_capability(has_alternate_screen() ? "rmcup" : "clear");
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     sigemptyset(&action.sa_mask);
@@ -192,7 +199,11 @@ void Terminal::close() {
         return;
     }
     send_capability("rmkx");
+    bool alternate_screen = has_alternate_screen();
     endwin();
+    if (!alternate_screen) {
+        send_capability("clear");
+    }
     remove_guard();
     delscreen(screen_);
     screen_ = nullptr;

@@ -31,6 +31,7 @@ code=$(e2e_wait_exit 60)
 [ "$code" = 0 ] || e2e_fail "exit code $code, expected 0"
 e2e_expect_given_back
 [ "$(e2e_row 0)" = "KOVA:  Transfer complete." ] || e2e_fail "row 0: '$(e2e_row 0)'"
+[ -z "$(e2e_row 1)" ] || e2e_fail "a reason line after a complete run: '$(e2e_row 1)'"
 
 for n in 1 2 3; do
     expect_written "$E2E_WORK/stack/TRIO._0$n.img" "$E2E_WORK/disk-$n.img" "$n"

@@ -203,6 +203,8 @@ TEST(KeySequencesTest, WhatTerminalsSendBeyondTheirEntries) {
         {"Ctrl-\\", U"\x1c", {0x2B1C}},
         {"Ctrl-]", U"\x1d", {0x1B1D}},
         {"Ctrl-C", U"\x03", {0x2E03}},
+        {"Ctrl-C right after Esc is still the break key", U"\x1b\x03", {0x011B, 0x2E03}},
+        {"Ctrl-C within a sequence", U"\x1b[1\x03", {0xFF00, 0x2E03}},
         {"a character of code page 437", U"é", {0x0082}},
         {"a character outside it", U"€", {0xFF00}},
         {"a function key of no PC", U"\x1b[99~", {0xFF00}},

@@ -9,6 +9,7 @@ namespace kova::linux_provider {
 namespace {
 
 constexpr char32_t escape = 0x1B;
+constexpr char32_t ctrl_c = 0x03;
 // No key's sequence holds more; a longer one is kept reading to its end and is no known key.
 constexpr std::size_t longest_parameters = 16;
 
@@ -137,10 +138,11 @@ void KeySequenceReader::take(char32_t character, std::vector<uint16_t>& keys) {
             } else if (character == '\t') {
                 keys.push_back(bios_shift_tab);  // the Linux console's back tab
                 state_ = State::ground;
-            } else if (character < 0x80) {
+            } else if (character < 0x80 && character != ctrl_c) {
                 keys.push_back(alt_key(character));
                 state_ = State::ground;
             } else {
+                // A lone Esc, then a key of its own: Ctrl-C stays the break key after Esc.
                 keys.push_back(bios_esc);
                 state_ = State::ground;
                 take(character, keys);

@@ -40,9 +40,7 @@ const char* capability(const char* name) {
     return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-// Keys are read as the terminal sends them (the keyboard's own sequence reader), so curses'
-// keypad mode stays off and the application keypad is switched here: its keys then send
-// sequences of their own (keypad Enter ESC O M) rather than the main keys' characters.
+// Sends the terminal's string for the capability `name`, if it has one.
 void send_capability(const char* name) {
     if (const char* value = capability(name)) {
         putp(value);
@@ -180,6 +178,9 @@ std::optional<std::string> Terminal::open() {
     nonl();
     intrflush(stdscr, FALSE);
     nodelay(stdscr, TRUE);
+    // Keys are read as the terminal sends them (the keyboard's own sequence reader), so curses'
+    // keypad mode stays off and the application keypad is switched on here: its keys then send
+    // sequences of their own (keypad Enter ESC O M) rather than the main keys' characters.
     send_capability("smkx");
     colours_ = start_colours();
     // A terminal that reported no size at the check is measured now.

@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/linux/break_vectors.h"
+#include "platform/linux/buffered_file.h"
 #include "platform/linux/opened_file.h"
 
 namespace kova::linux_provider {
@@ -46,6 +47,7 @@ class LinuxDos : public Dos {
                                           uint8_t attribute_mask) override;
     // Regular files only, found without regard to case; opened without waiting, so that a FIFO
     // or a device cannot hold the program up, and refused when the file opened is not regular.
+    // Each is read through a buffer of its own (buffered_file.h).
     std::optional<FileHandle> open_read(std::string_view path) override;
     int read(FileHandle handle, std::span<uint8_t> buffer) override;
     std::optional<uint32_t> seek(FileHandle handle, SeekOrigin origin, int32_t offset) override;
@@ -65,7 +67,7 @@ class LinuxDos : public Dos {
     BreakVectors& vectors_;
     OpenedFile& opened_;
     FileHandle opened_handle_ = no_file;  // the handle of the file `opened_` names
-    std::map<FileHandle, int> files_;     // DOS handle to file descriptor
+    std::map<FileHandle, BufferedFile> files_;
 };
 
 }  // namespace kova::linux_provider

@@ -59,13 +59,14 @@ class StackDriveTest : public ::testing::Test {
         ++source_.openings;
     }
     // A transfer as the disk services make it: the layout set, the tracks written, and, when it
-    // runs to its end, the layout set again.
+    // runs to its end, a disk reset and the layout set again.
     static void transfer(StackDrive& drive, bool to_the_end = true) {
         drive.before_boot_sector_read();
         ASSERT_TRUE(drive.flush(FlushPoint::track_layout_set));
         std::vector<uint8_t> track(18 * 512, 0xAA);
         ASSERT_TRUE(drive.write_sectors(18, track));
         if (to_the_end) {
+            ASSERT_TRUE(drive.flush(FlushPoint::disk_reset));
             ASSERT_TRUE(drive.flush(FlushPoint::track_layout_set));
         }
     }

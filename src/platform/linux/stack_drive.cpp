@@ -132,10 +132,17 @@ bool StackDrive::flush(FlushPoint point) {
         return true;
     }
     bool synced = !current_ || current_->sync();
-    if (point == FlushPoint::after_sector_write) {
-        watch_.sector_flushed();
-    } else if (watch_.layout_set(synced)) {
-        transfer_begins();
+    switch (point) {
+        case FlushPoint::after_sector_write:
+            watch_.sector_flushed();
+            break;
+        case FlushPoint::track_layout_set:
+            if (watch_.layout_set(synced)) {
+                transfer_begins();
+            }
+            break;
+        default:
+            break;  // a disk reset only puts the data on the medium
     }
     return synced;
 }

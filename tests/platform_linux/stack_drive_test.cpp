@@ -14,8 +14,6 @@ namespace {
 using std::chrono::milliseconds;
 using test::TemporaryDirectory;
 
-constexpr std::size_t image_1440k = 1474560;
-
 // A stack of images made by mkfs.fat and mtools, and a drive on it that is given the calls the
 // disk services give it for an identification and a transfer.
 class StackDriveTest : public ::testing::Test {

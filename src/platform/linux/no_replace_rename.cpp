@@ -41,8 +41,12 @@ std::optional<std::string> rename_without_replacing(const std::string& from,
         return std::nullopt;
     }
     for (int candidate = 1; candidate <= most_candidates; ++candidate) {
-        std::string to = directory + "/" + base +
-                         (candidate == 1 ? "" : "-" + std::to_string(candidate)) + extension;
+        std::string to = directory + "/" + base;
+        if (candidate > 1) {
+            to += '-';
+            to += std::to_string(candidate);
+        }
+        to += extension;
         if (to == from) {
             return to;
         }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "diskette/invalidate.h"
+#include "run/ending_note.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 #include "screen/messages.h"
@@ -75,6 +76,7 @@ int open_archive(Kova& kova, const std::string& name) {
     // A file too short to hold the signature must not pass on the bytes of the header read
     // before it.
     if (read.delivered < signature_bytes || !kova.archive.data_header.has_signature()) {
+        note_ending(kova, {EndingCause::not_an_archive, name, 0, 0});
         dos.close(*file);
         return 1;
     }

@@ -37,7 +37,8 @@ class LinuxFiles {
     TemporaryDirectory directory_;
     NoConsole console_;
     BreakVectors vectors_;
-    LinuxDos dos_{console_, vectors_};
+    OpenedFile opened_;
+    LinuxDos dos_{console_, vectors_, opened_};
 };
 
 // Drive A: is an image file; the drive is set up anew for every diskette put in, as the

@@ -126,50 +126,50 @@ std::string terminal_type_message(std::string_view why = "") {
 
 // Why the terminal's type cannot show the screen: curses does not know it, or it cannot move
 // the cursor to a place (a dumb terminal). Reads the terminal's description only.
-std::optional<std::string> terminal_type_refusal() {
+Result<void> check_terminal_type() {
     int found = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
-        return terminal_type_message();
+        return {terminal_type_message()};
     }
     bool addressable = capability("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressable) {
-        return terminal_type_message(": it cannot move the cursor");
+        return {terminal_type_message(": it cannot move the cursor")};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
 
-std::optional<std::string> terminal_refusal() {
+Result<void> check_terminal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        return "kova needs a terminal: standard input and output must both be a terminal.";
+        return {"kova needs a terminal: standard input and output must both be a terminal."};
     }
-    if (std::optional<std::string> refusal = terminal_type_refusal()) {
-        return refusal;
+    if (Result<void> type = check_terminal_type(); !type.ok()) {
+        return type;
     }
     struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
         (size.ws_row < needed_rows || size.ws_col < needed_columns)) {
-        return "kova needs a terminal of at least 80 columns and 25 rows; this one has " +
-               std::to_string(size.ws_col) + " columns and " + std::to_string(size.ws_row) +
-               " rows.";
+        return {"kova needs a terminal of at least 80 columns and 25 rows; this one has " +
+                std::to_string(size.ws_col) + " columns and " + std::to_string(size.ws_row) +
+                " rows."};
     }
-    return std::nullopt;
+    return {};
 }
 
 Terminal::~Terminal() {
     close();
 }
 
-std::optional<std::string> Terminal::open() {
+Result<void> Terminal::open() {
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (tcgetattr(STDIN_FILENO, &guard_mode) != 0) {
-        return "kova cannot read the terminal's settings.";
+        return {"kova cannot read the terminal's settings."};
     }
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-        return terminal_type_message();
+        return {terminal_type_message()};
     }
     open_ = true;
     install_guard();
@@ -190,9 +190,9 @@ std::optional<std::string> Terminal::open() {
             "has " +
             std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.";
         close();
-        return message;
+        return {message};
     }
-    return std::nullopt;
+    return {};
 }
 
 void Terminal::close() {

@@ -8,11 +8,12 @@ namespace {
 using Action = CommandLine::Action;
 
 TEST(CommandLineTest, LinuxOptionsAreReadAndDosOptionsPassUntouched) {
-    CommandLine line = parse_command_line(
+    Result<CommandLine> line = parse_command_line(
         {"/l", "--drive-a=/tmp/a.img", "--type-a=1.44m", "--type-b=7", "--drive-b=stack", "/D:b",
          "--drive-delay=200", "--printer=|lp -d x", "/F:X._01", "-q", "--drive-a=/tmp/other.img"});
-    ASSERT_EQ(line.action, Action::run) << line.error;
-    const LinuxOptions& options = line.options;
+    ASSERT_TRUE(line.ok()) << line.error;
+    ASSERT_EQ(line.value.action, Action::run);
+    const LinuxOptions& options = line.value.options;
     EXPECT_EQ(options.drive_a, "/tmp/other.img");  // the later one
     EXPECT_EQ(options.drive_b, "stack");
     EXPECT_EQ(options.type_a, 4);
@@ -23,23 +24,25 @@ TEST(CommandLineTest, LinuxOptionsAreReadAndDosOptionsPassUntouched) {
 }
 
 TEST(CommandLineTest, AValueMayBeTheNextArgument) {
-    CommandLine line =
+    Result<CommandLine> line =
         parse_command_line({"--drive-a", "/tmp/a.img", "/L", "--type-a", "720K", "--drive-delay",
                             "50", "--printer", "|lp", "--drive-b", "/L"});
-    ASSERT_EQ(line.action, Action::run) << line.error;
-    EXPECT_EQ(line.options.drive_a, "/tmp/a.img");
-    EXPECT_EQ(line.options.type_a, 3);
-    EXPECT_EQ(line.options.drive_delay_ms, 50);
-    EXPECT_EQ(line.options.printer, "|lp");
-    EXPECT_EQ(line.options.drive_b, "/L") << "the next argument, whatever it looks like";
-    EXPECT_EQ(line.options.dos_arguments, std::vector<std::string>{"/L"});
+    ASSERT_TRUE(line.ok()) << line.error;
+    ASSERT_EQ(line.value.action, Action::run);
+    const LinuxOptions& options = line.value.options;
+    EXPECT_EQ(options.drive_a, "/tmp/a.img");
+    EXPECT_EQ(options.type_a, 3);
+    EXPECT_EQ(options.drive_delay_ms, 50);
+    EXPECT_EQ(options.printer, "|lp");
+    EXPECT_EQ(options.drive_b, "/L") << "the next argument, whatever it looks like";
+    EXPECT_EQ(options.dos_arguments, std::vector<std::string>{"/L"});
 
-    CommandLine bad = parse_command_line({"--type-b", "3M"});
-    EXPECT_EQ(bad.action, Action::refuse);
+    Result<CommandLine> bad = parse_command_line({"--type-b", "3M"});
+    EXPECT_FALSE(bad.ok());
     EXPECT_EQ(bad.error,
               "bad drive type '3M' for --type-b (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to "
               "15)");
-    EXPECT_EQ(parse_command_line({"--drive-a", ""}).action, Action::refuse);
+    EXPECT_FALSE(parse_command_line({"--drive-a", ""}).ok());
 }
 
 TEST(CommandLineTest, DriveTypesByNameOrNumber) {
@@ -48,17 +51,18 @@ TEST(CommandLineTest, DriveTypesByNameOrNumber) {
         {"720K", 3}, {"1.44M", 4}, {"0", 0},    {"15", 15},
     };
     for (auto [text, type] : cases) {
-        CommandLine line = parse_command_line({std::string("--type-b=") + text});
-        ASSERT_EQ(line.action, Action::run) << text;
-        EXPECT_EQ(line.options.type_b, type) << text;
+        Result<CommandLine> line = parse_command_line({std::string("--type-b=") + text});
+        ASSERT_TRUE(line.ok()) << text;
+        EXPECT_EQ(line.value.options.type_b, type) << text;
     }
 }
 
 TEST(CommandLineTest, HelpAndVersionWinWhereTheyStand) {
-    EXPECT_EQ(parse_command_line({"/L", "--help", "--bogus"}).action, Action::help);
-    EXPECT_EQ(parse_command_line({"--version"}).action, Action::version);
-    EXPECT_EQ(parse_command_line({"--bogus", "--help"}).action, Action::refuse);
-    EXPECT_EQ(parse_command_line({}).action, Action::run);
+    EXPECT_EQ(parse_command_line({"/L", "--help", "--bogus"}).value.action, Action::help);
+    EXPECT_EQ(parse_command_line({"--version"}).value.action, Action::version);
+    EXPECT_FALSE(parse_command_line({"--bogus", "--help"}).ok());
+    EXPECT_TRUE(parse_command_line({}).ok());
+    EXPECT_EQ(parse_command_line({}).value.action, Action::run);
 }
 
 TEST(CommandLineTest, BadOptionsAreRefusedWithTheirReason) {
@@ -81,8 +85,8 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithTheirReason) {
         {"--printer=|", "--printer=| needs a command after the '|'"},
     };
     for (auto [argument, error] : cases) {
-        CommandLine line = parse_command_line({"/L", argument});
-        EXPECT_EQ(line.action, Action::refuse) << argument;
+        Result<CommandLine> line = parse_command_line({"/L", argument});
+        EXPECT_FALSE(line.ok()) << argument;
         EXPECT_EQ(line.error, error);
     }
 }

@@ -15,7 +15,7 @@ using test::write_file;
 
 class DriveSetupTest : public ::testing::Test {
   protected:
-    DriveSetup set_up(const std::string& path) {
+    Result<std::unique_ptr<LinuxDrive>> set_up(const std::string& path) {
         return set_up_drive(path, dir_.file("fd0"), std::nullopt, milliseconds(0));
     }
     TemporaryDirectory dir_;
@@ -25,42 +25,43 @@ TEST_F(DriveSetupTest, PathKindChoosesTheDrive) {
     write_file(dir_.file("a.img"), std::vector<uint8_t>(737280));
     std::filesystem::create_directory(dir_.path() / "stack");
 
-    DriveSetup image = set_up(dir_.file("a.img"));
+    Result<std::unique_ptr<LinuxDrive>> image = set_up(dir_.file("a.img"));
     EXPECT_EQ("", image.error);
-    ASSERT_NE(nullptr, dynamic_cast<ImageDrive*>(image.drive.get()));
-    EXPECT_EQ(3, image.drive->drive_type());
+    ASSERT_NE(nullptr, dynamic_cast<ImageDrive*>(image.value.get()));
+    EXPECT_EQ(3, image.value->drive_type());
 
-    DriveSetup missing = set_up(dir_.file("later.img"));
-    ASSERT_NE(nullptr, dynamic_cast<ImageDrive*>(missing.drive.get()));
-    EXPECT_FALSE(missing.drive->medium());
+    Result<std::unique_ptr<LinuxDrive>> missing = set_up(dir_.file("later.img"));
+    ASSERT_NE(nullptr, dynamic_cast<ImageDrive*>(missing.value.get()));
+    EXPECT_FALSE(missing.value->medium());
 
-    DriveSetup stack = set_up(dir_.file("stack"));
-    EXPECT_NE(nullptr, dynamic_cast<StackDrive*>(stack.drive.get()));
+    Result<std::unique_ptr<LinuxDrive>> stack = set_up(dir_.file("stack"));
+    EXPECT_NE(nullptr, dynamic_cast<StackDrive*>(stack.value.get()));
 }
 
 TEST_F(DriveSetupTest, RefusesWhatCannotBeADrive) {
     write_file(dir_.file("odd.img"), std::vector<uint8_t>(1000));
-    DriveSetup odd = set_up(dir_.file("odd.img"));
-    EXPECT_EQ(nullptr, odd.drive);
+    Result<std::unique_ptr<LinuxDrive>> odd = set_up(dir_.file("odd.img"));
+    EXPECT_EQ(nullptr, odd.value);
     EXPECT_EQ(dir_.file("odd.img") +
                   ": 1000 bytes is not the size of a diskette image (160K, 180K, 320K, 360K, "
                   "720K, 1.2M or 1.44M)",
               odd.error);
 
-    DriveSetup device = set_up("/dev/null");
-    EXPECT_EQ(nullptr, device.drive);
+    Result<std::unique_ptr<LinuxDrive>> device = set_up("/dev/null");
+    EXPECT_EQ(nullptr, device.value);
     EXPECT_EQ("/dev/null: not an image file, a block device or a directory", device.error);
 
     EXPECT_NE("", set_up("").error);
 }
 
 TEST_F(DriveSetupTest, WithoutAPathTheDefaultDeviceOrNoDrive) {
-    DriveSetup none = set_up_drive(std::nullopt, dir_.file("fd0"), std::nullopt, milliseconds(0));
-    EXPECT_EQ(nullptr, none.drive);
+    Result<std::unique_ptr<LinuxDrive>> none =
+        set_up_drive(std::nullopt, dir_.file("fd0"), std::nullopt, milliseconds(0));
+    EXPECT_EQ(nullptr, none.value);
     EXPECT_EQ("", none.error);
     write_file(dir_.file("fd0"), std::vector<uint8_t>(1474560));  // not a block device
     EXPECT_EQ(nullptr,
-              set_up_drive(std::nullopt, dir_.file("fd0"), std::nullopt, milliseconds(0)).drive);
+              set_up_drive(std::nullopt, dir_.file("fd0"), std::nullopt, milliseconds(0)).value);
 }
 
 TEST(DriveDelay, AcceptsMillisecondsUpToTenSeconds) {

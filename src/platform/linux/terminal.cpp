@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/whole_io.h"
+
 namespace kova::linux_provider {
 namespace {
 
@@ -94,16 +96,6 @@ void remove_guard() {
             sigaction(guarded_signals[i], &guard_kept[i], nullptr);
             guard_installed[i] = false;
         }
-    }
-}
-
-void write_all(std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-        if (written <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
@@ -209,7 +201,7 @@ void Terminal::close() {
     delscreen(screen_);
     screen_ = nullptr;
     open_ = false;
-    write_all(held_output_);
+    write_whole(STDOUT_FILENO, held_output_);
     held_output_.clear();
 }
 
@@ -250,7 +242,7 @@ void Terminal::write_stdout(std::string_view text) {
     if (open_) {
         held_output_.append(text);
     } else {
-        write_all(text);
+        write_whole(STDOUT_FILENO, text);
     }
 }
 

@@ -12,6 +12,7 @@
 namespace kova {
 
 struct DisketteState {
+    // Everything 0 but the track layout of device_params, which lists sectors 1 to 18.
     DisketteState();
 
     // How many invalidations the run has made, so that a transfer can tell whether its diskette

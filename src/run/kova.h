@@ -18,6 +18,8 @@ constexpr uint16_t boot_buffer_segment = 0x1600;
 constexpr uint16_t scratch_sector_segment = 0x1620;
 
 struct Kova {
+    // A fresh run on `platform`, with the buffers exchanged with the platform mapped at their
+    // segments and abort_requested cleared.
     explicit Kova(Platform& platform);
     Kova(const Kova&) = delete;
     Kova& operator=(const Kova&) = delete;

@@ -21,6 +21,7 @@ class LinuxDevices {
     // the printer destination cannot be used.
     static Result<std::unique_ptr<LinuxDevices>> set_up(const LinuxOptions& options);
 
+    // The platform services over the devices.
     DiskServices& disk() { return disk_; }
     Printer& printer() { return printer_; }
     Cmos& cmos() { return cmos_; }

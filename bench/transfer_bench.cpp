@@ -12,8 +12,8 @@
 #include <fstream>
 #include <memory>
 
-#include "archive/archive_writer.h"
 #include "archive/archive_file.h"
+#include "archive/archive_writer.h"
 #include "archive/set_discovery.h"
 #include "diskette/blank_format.h"
 #include "diskette/identify.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "archive/checksum.h"
 #include "archive/archive_file.h"
+#include "archive/checksum.h"
 #include "archive/set_discovery.h"
 #include "archive/track_stream.h"
 #include "diskette/media.h"

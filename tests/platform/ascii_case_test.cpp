@@ -12,9 +12,9 @@ TEST(AsciiCaseTest, LettersFoldAndNothingElse) {
         bool same;
     };
     const Case cases[] = {
-        {"/lo", "/LO", true}, {"1.44m", "1.44M", true}, {"", "", true},
-        {"/L", "/LO", false},  // a prefix is not the same
-        {"[", "{", false},     // 5Bh and 7Bh differ by the case bit but are no letters
+        {"/lo", "/LO", true}, {"1.44m", "1.44M", true},
+        {"", "", true},       {"/L", "/LO", false},  // a prefix is not the same
+        {"[", "{", false},  // 5Bh and 7Bh differ by the case bit but are no letters
         {"@", "`", false},    {"\xE9", "\xC9", false},  // é and É of Latin-1: not ASCII, never
                                                         // folded
     };

@@ -1,92 +1,139 @@
-// Decoding 9,216-byte tracks against memset and memcpy of the same bytes: the packed decoder
-// alone, and whole records of each form read by read_track_record from an in-memory file.
+// Decoding the tracks of real diskettes (bench/run cuts them from the demo's diskettes, images
+// of real files and blanks made with mkfs.fat) against memcpy and memset of the same tracks.
+// Every benchmark goes through all tracks of one kind in turn, so that the branch predictor
+// cannot learn one track: the packed decoder alone, and whole records read by read_track_record
+// from an archive file through the Linux file services.
+//
+//   memcpy_tracks/KIND    memcpy of each track into the track buffer (memset for "fill")
+//   decode_packed/KIND    decode_packed of each packed track
+//   decode_packed_exact/KIND    the same with every run's bounds tested, for comparison
+//   walk_runs/KIND        the chain of run counts alone, the least any decoder pays
+//   read_record/KIND      read_track_record of each track's record from a file
 
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "archive/archive_state.h"
-#include "archive/archive_writer.h"
 #include "archive/packed_decoder.h"
-#include "archive/packed_encoder.h"
 #include "archive/track_stream.h"
-#include "sample_tracks.h"
+#include "platform/linux/break_vectors.h"
+#include "platform/linux/linux_dos.h"
 #include "test_platform.h"
+#include "track_corpus.h"
 
 namespace {
 
-std::vector<uint8_t> sample(const std::string& name) {
-    for (kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks(9216)) {
-        if (track.name == name) {
-            return track.bytes;
+using kova::bench::CorpusTrack;
+
+// The DOS services need a terminal only to run programs and write standard output.
+class NoConsole : public kova::linux_provider::Console {
+  public:
+    bool break_checking() override { return false; }
+    void set_break_checking(bool) override {}
+    void leave() override {}
+    void enter() override {}
+    void write_stdout(std::string_view) override {}
+};
+
+void baseline(benchmark::State& state, const std::vector<CorpusTrack>* tracks, bool fill) {
+    std::array<uint8_t, kova::max_track_bytes> track;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t>& bytes = (*tracks)[next].bytes;
+        if (fill) {
+            std::memset(track.data(), bytes[0], track.size());
+        } else {
+            std::memcpy(track.data(), bytes.data(), track.size());
+        }
+        benchmark::DoNotOptimize(track.data());
+        benchmark::ClobberMemory();
+        next = next + 1 == tracks->size() ? 0 : next + 1;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
+}
+
+// The copy and repeat runs of well-formed packed data.
+std::size_t run_count(const std::vector<uint8_t>& packed) {
+    std::size_t runs = 0;
+    for (std::size_t in = 0; in < packed.size(); ++runs) {
+        in += runs % 2 == 0 ? 1 + packed[in] : 2;
+    }
+    return runs;
+}
+
+using Decoder = kova::PackedDecode (*)(std::span<const uint8_t>, std::span<uint8_t>, uint16_t);
+
+void decode(benchmark::State& state, const std::vector<CorpusTrack>* tracks, Decoder decoder) {
+    std::vector<std::vector<uint8_t>> packed;
+    std::size_t runs = 0;
+    for (const CorpusTrack& track : *tracks) {
+        packed.emplace_back(track.record.begin() + 5, track.record.end());
+        runs += run_count(packed.back());
+    }
+    // Where each run starts depends on the count byte before it: the runs of a track are a
+    // chain of dependent loads, whose length this shows.
+    state.counters["runs_per_track"] = static_cast<double>(runs) / packed.size();
+    std::array<uint8_t, kova::max_track_bytes> track;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        decoder(packed[next], track, kova::max_track_bytes);
+        benchmark::DoNotOptimize(track.data());
+        benchmark::ClobberMemory();
+        next = next + 1 == packed.size() ? 0 : next + 1;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
+}
+
+// Only the chain of run counts followed, nothing stored: what any decoder of the format pays.
+void walk_runs(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
+    std::vector<std::vector<uint8_t>> packed;
+    for (const CorpusTrack& track : *tracks) {
+        packed.emplace_back(track.record.begin() + 5, track.record.end());
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run_count(packed[next]));
+        next = next + 1 == packed.size() ? 0 : next + 1;
+    }
+}
+
+// read_track_record over a file of the kind's records (repeated up to 160 records at least),
+// opened with the Linux DOS; at its end the file is read again from the start.
+void read_record(benchmark::State& state, const std::vector<CorpusTrack>* tracks,
+                 const std::string& kind) {
+    const char* directory = std::getenv("KOVA_BENCH_DIR");
+    const std::filesystem::path path =
+        std::filesystem::path(directory != nullptr ? directory : "/tmp") /
+        ("records-" + kind + ".bin");
+    std::size_t records = 0;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        while (records < 160 || records % tracks->size() != 0) {
+            const std::vector<uint8_t>& record = (*tracks)[records % tracks->size()].record;
+            out.write(reinterpret_cast<const char*>(record.data()),
+                      static_cast<std::streamsize>(record.size()));
+            ++records;
         }
     }
-    return {};
-}
-
-void memset_track(benchmark::State& state) {
-    std::array<uint8_t, kova::max_track_bytes> track;
-    for (auto _ : state) {
-        std::memset(track.data(), 0xF6, track.size());
-        benchmark::DoNotOptimize(track.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
-}
-BENCHMARK(memset_track);
-
-void memcpy_track(benchmark::State& state) {
-    const std::vector<uint8_t> source = sample("noise_9216");
-    std::array<uint8_t, kova::max_track_bytes> track;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(source.data());
-        std::memcpy(track.data(), source.data(), track.size());
-        benchmark::DoNotOptimize(track.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
-}
-BENCHMARK(memcpy_track);
-
-// The packed form of a sample track, decoded: "text" has short runs, "boot" long ones.
-void decode_packed(benchmark::State& state, const std::string& name) {
-    const std::vector<uint8_t> packed = kova::pack_track(sample(name));
-    std::array<uint8_t, kova::max_track_bytes> track;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(packed.data());
-        kova::decode_packed(packed, track, kova::max_track_bytes);
-        benchmark::DoNotOptimize(track.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
-}
-BENCHMARK_CAPTURE(decode_packed, text, std::string("text_9216"));
-BENCHMARK_CAPTURE(decode_packed, boot, std::string("boot_9216"));
-
-// read_track_record over a file of 160 records of the sample track `name`, one per iteration,
-// as the transfer reads them.
-void read_record(benchmark::State& state, const std::string& name) {
-    const std::vector<uint8_t> record = kova::encode_track(sample(name));
-    std::vector<uint8_t> file;
-    for (int i = 0; i < 160; ++i) {
-        file.insert(file.end(), record.begin(), record.end());
-    }
+    NoConsole console;
+    kova::linux_provider::BreakVectors vectors;
+    kova::linux_provider::LinuxDos dos(console, vectors);
     kova::test::TestPlatform test;
-    test.dos.add_file("BENCH._01", file);
-    kova::Platform platform = test.platform();
+    kova::Platform platform{dos, test.disk, test.video, test.keyboard, test.printer, test.cmos};
     auto kova = std::make_unique<kova::Kova>(platform);
     kova->diskette.track_bytes = kova::max_track_bytes;
-    kova->archive.archive_fd = *test.dos.open_read("BENCH._01");
-    int left = 0;
+    kova->archive.archive_fd = *dos.open_read(path.string());
+    std::size_t left = records;
     for (auto _ : state) {
         if (left-- == 0) {
-            state.PauseTiming();
-            test.dos.seek(kova->archive.archive_fd, kova::SeekOrigin::start, 0);
-            left = 159;
-            state.ResumeTiming();
+            dos.seek(kova->archive.archive_fd, kova::SeekOrigin::start, 0);
+            left = records - 1;
         }
         if (kova::read_track_record(*kova) != 0) {
             state.SkipWithError("the record could not be read");
@@ -94,12 +141,27 @@ void read_record(benchmark::State& state, const std::string& name) {
         }
         benchmark::DoNotOptimize(kova->archive.track_buffer.data());
     }
+    dos.close(kova->archive.archive_fd);
+    std::filesystem::remove(path);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kova::max_track_bytes));
-    state.SetLabel(std::to_string(record.size()) + "-byte record");
+    state.SetLabel(std::to_string(tracks->size()) + " tracks");
 }
-BENCHMARK_CAPTURE(read_record, fill, std::string("formatted_9216"));
-BENCHMARK_CAPTURE(read_record, packed_text, std::string("text_9216"));
-BENCHMARK_CAPTURE(read_record, packed_boot, std::string("boot_9216"));
-BENCHMARK_CAPTURE(read_record, raw, std::string("noise_9216"));
+
+const bool registered = [] {
+    for (const auto& [kind, tracks] : kova::bench::bench_corpus()) {
+        const bool packed = kind != "fill" && kind != "raw";
+        benchmark::RegisterBenchmark(("memcpy_tracks/" + kind).c_str(), baseline, &tracks,
+                                     kind == "fill");
+        if (packed) {
+            benchmark::RegisterBenchmark(("decode_packed/" + kind).c_str(), decode, &tracks,
+                                         kova::decode_packed);
+            benchmark::RegisterBenchmark(("decode_packed_exact/" + kind).c_str(), decode, &tracks,
+                                         kova::decode_packed_exact);
+            benchmark::RegisterBenchmark(("walk_runs/" + kind).c_str(), walk_runs, &tracks);
+        }
+        benchmark::RegisterBenchmark(("read_record/" + kind).c_str(), read_record, &tracks, kind);
+    }
+    return true;
+}();
 
 }  // namespace

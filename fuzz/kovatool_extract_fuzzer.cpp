@@ -2,9 +2,10 @@
 //
 // Input: flags (bit 0: --both-heads; bit 1: --keep), then the file, named S._01.
 //
-// extract writes images only from an archive it finds whole, or with --keep; what it writes
-// with --both-heads from a whole archive is exactly what the program decodes and writes onto
-// the diskettes, and every image it writes has the size of its format.
+// extract succeeds exactly for an archive the program writes and proves as the first diskette of
+// a run (or refuses its image, when head-1 tracks of a single-sided format hold data); it writes
+// images only then, or with --keep. What it writes with --both-heads is exactly what the program
+// decodes and writes onto the diskettes, and every image it writes has the size of its format.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,24 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const kova::fuzz::ToolRun extract = scratch.run(arguments);
     // Good, damaged, or an image refused (head-1 tracks with data).
     require(extract.code == 0 || extract.code == 1 || extract.code == 3);
+    const kova::fuzz::ProgramRead program = kova::fuzz::read_as_program(file);
+    require((extract.code == 1) == !program.good());
     if (extract.code != 0) {
         require(!extract.err.empty());
+    }
+    if (!scratch.exists("data.img")) {
+        require(extract.code != 0);
         return 0;
     }
-
-    const kova::fuzz::ProgramRead program = kova::fuzz::read_as_program(file);
-    require(program.data && program.data->checksum_matches && program.at_end);
-    require(!program.label || program.label->checksum_matches);
-    require(scratch.exists("data.img") && scratch.exists("label.img") == program.label.has_value());
     const kova::tool::DiskFormat* format =
-        kova::tool::format_of_media_type(file[0x0C]);  // a whole archive has its header
+        kova::tool::format_of_media_type(file[0x0C]);  // an image was written: a header was read
     require(format != nullptr);
     const std::vector<uint8_t> image = scratch.read("data.img");
-    if (both_heads) {
+    require(image.size() == (both_heads ? format->geometry.image_bytes() : format->image_bytes));
+    if (both_heads && program.data) {
         require(image == program.data->image);
-        require(!program.label || scratch.read("label.img") == program.label->image);
-    } else {
-        require(image.size() == format->image_bytes);
+    }
+    if (both_heads && program.label && scratch.exists("label.img")) {
+        require(scratch.read("label.img") == program.label->image);
     }
     return 0;
 }

@@ -1,11 +1,13 @@
 // `kovatool verify` over an arbitrary archive file.
 //
-// Input: flags (bit 0: --json; bit 1: verify the directory as a set as well), then the file,
+// Input: flags (bit 0: --json; bit 1: verify the directory as a set as well; bit 2:
+// --strict), then the file,
 // named S._01.
 //
-// verify answers good (0) or damaged (1), and it may call a file good only when the program
-// would write it as it is: every record read without meeting the end of the file, the checksum
-// of the decoded tracks that of the header, for the label image as well, nothing left over.
+// verify answers good (0) or damaged (1), and good exactly when the program, writing the file as
+// the first diskette of a run, reads every record without meeting the end of the file and finds
+// the checksum of the decoded tracks that of the header, for the label image as well. With
+// --strict it answers good only for such a file that verify has no note for.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         require(set.code == 1 || verify.code == 0);
     }
 
-    if (verify.code == 0) {
-        const kova::fuzz::ProgramRead program = kova::fuzz::read_as_program(file);
-        require(program.data && program.data->checksum_matches);
-        require(!program.label || program.label->checksum_matches);
-        require(program.at_end);
+    const kova::fuzz::ProgramRead program = kova::fuzz::read_as_program(file);
+    if ((flags & 4) != 0) {
+        const kova::fuzz::ToolRun strict = scratch.run({"verify", "--strict", scratch.path("S._01")});
+        require(strict.code == 0 || strict.code == 1);
+        require(strict.code == 1 || verify.code == 0);
     }
+    require((verify.code == 0) == program.good());
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// An archive file read as the program reads it while it writes diskettes: open_archive, then
-// read_track_record for two records per cylinder of the header's media type, the checksum over
-// the decoded tracks, and the label image behind it. What kovatool says of a file is checked
-// against this.
+// An archive file read as the program reads it while it writes it as the first diskette of a
+// run: open_archive, then read_track_record for two records per cylinder of the header's media
+// type, the checksum over the decoded tracks, and the label image behind it whenever the file
+// goes on (its header read without a test, as the label step reads it). What kovatool says of a
+// file is checked against this.
 
 #include <cstdint>
 #include <optional>
@@ -23,8 +24,14 @@ struct ProgramImage {
 
 struct ProgramRead {
     std::optional<ProgramImage> data;   // nullopt: the program could not read it through
-    std::optional<ProgramImage> label;  // when a label header followed
-    bool at_end = false;                // nothing left behind the images
+    bool label_follows = false;         // the file goes on behind the data image
+    std::optional<ProgramImage> label;  // nullopt: there is none, or it could not be read through
+
+    // Every image written and proved.
+    bool good() const {
+        return data && data->checksum_matches &&
+               (!label_follows || (label && label->checksum_matches));
+    }
 };
 
 namespace program_read_detail {
@@ -80,17 +87,11 @@ inline ProgramRead read_as_program(const std::vector<uint8_t>& file) {
         return result;
     }
     const int label_read = dos.read(kova.archive.archive_fd, kova.archive.label_header.bytes);
-    if (label_read == 0) {
-        result.at_end = true;
-        return result;
-    }
-    if (label_read != static_cast<int>(header_bytes) ||
-        !kova.archive.label_header.has_signature()) {
+    result.label_follows = label_read != 0;
+    if (label_read != static_cast<int>(header_bytes)) {
         return result;
     }
     result.label = program_read_detail::read_image(kova, kova.archive.label_header, *media);
-    std::array<uint8_t, 1> more;
-    result.at_end = result.label && dos.read(kova.archive.archive_fd, more) == 0;
     return result;
 }
 

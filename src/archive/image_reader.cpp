@@ -1,7 +1,7 @@
 #include "archive/image_reader.h"
 
 #include <algorithm>
-#include <string_view>
+#include <array>
 
 #include "archive/archive_state.h"
 #include "archive/checksum.h"
@@ -17,131 +17,227 @@ void count_use(EncodingUse& use, std::size_t bytes) {
     use.bytes += bytes;
 }
 
-// What reading the records needs besides the file: the track buffer packed records decode into
-// and the checksum so far.
-struct RecordReading {
-    std::vector<uint8_t> track;
-    ImageUse use;
-    uint32_t position = 0;
-    uint32_t checksum = 0;
+// The program's track buffer as it goes from record to record, and where the file stands.
+struct Reading {
+    Reading(ArchiveSource& source, ImageUse use, std::vector<ArchiveNote>& notes)
+        : source(source), use(use), notes(notes) {}
 
-    // Adds a track of `bytes` to the checksum and, when the image is kept, to the image.
-    void add(ImageRead& read, std::span<const uint8_t> bytes) {
-        checksum += checksum_add(position, bytes);
-        if (use == ImageUse::keep_image) {
-            read.image.insert(read.image.end(), bytes.begin(), bytes.end());
+    ArchiveSource& source;
+    ImageUse use;
+    std::vector<ArchiveNote>& notes;
+    std::size_t offset = 0;  // bytes of the file taken so far
+
+    std::array<uint8_t, max_track_bytes> track{};  // zeros: the first diskette of a run
+    // A fill track not yet written into `track`: most tracks that follow one replace it whole,
+    // so it is written only when a record keeps some of it.
+    std::optional<uint8_t> pending_fill;
+    std::size_t defined = 0;  // bytes at the front of `track` that this file's records produced
+
+    std::span<const uint8_t> take(std::size_t count) {
+        const std::span<const uint8_t> bytes = source.take(count);
+        offset += bytes.size();
+        return bytes;
+    }
+    // Takes `count` bytes without keeping them; false when the file ends first.
+    bool skip(std::size_t count) {
+        while (count > 0) {
+            const std::size_t piece = std::min<std::size_t>(count, 1 << 16);
+            if (take(piece).size() != piece) {
+                return false;
+            }
+            count -= piece;
         }
+        return true;
+    }
+    std::size_t drain() {
+        std::size_t count = 0;
+        while (!source.at_end()) {
+            count += take(1 << 16).size();
+        }
+        return count;
+    }
+    std::span<uint8_t> written_track(std::size_t track_bytes) {
+        if (pending_fill) {
+            std::fill_n(track.begin(), track_bytes, *pending_fill);
+            pending_fill.reset();
+        }
+        return std::span(track).first(track_bytes);
     }
 };
 
-// Reads the record at read.end for track `index` and adds the track to the image; false at a
-// fault.
-bool read_record(std::span<const uint8_t> file, std::size_t index, RecordReading& reading,
-                 ImageRead& read) {
-    const std::size_t start = read.end;
-    const std::size_t left = file.size() - start;
-    const std::size_t track_bytes = reading.track.size();
-    auto fault = [&](ImageFault what) {
-        read.fault = what;
-        read.offset = start;
-        read.track = index;
-        return false;
-    };
-    if (left < record_head_bytes) {
-        return fault(ImageFault::record_cut);
+struct RecordPlace {
+    bool label_image;
+    std::size_t offset;
+    std::size_t track;
+};
+
+ArchiveNote note_at(NoteKind kind, const RecordPlace& place) {
+    ArchiveNote note;
+    note.kind = kind;
+    note.label_image = place.label_image;
+    note.offset = place.offset;
+    note.track = place.track;
+    return note;
+}
+
+NoteKind packed_note_kind(const PackedDecode& decode, uint16_t packed_length) {
+    if (packed_length == 0) {
+        return NoteKind::packed_empty;
     }
-    const uint8_t encoding = file[start + record_prefix_bytes];
-    read.encoding = encoding;
-    const std::span<const uint8_t> body = file.subspan(start + record_head_bytes);
-    std::size_t length = record_head_bytes;
+    switch (decode.fault) {
+        case PackedFault::short_of_track:
+            return NoteKind::packed_short;
+        case PackedFault::past_track:
+            return NoteKind::packed_past_track;
+        case PackedFault::past_data:
+            return NoteKind::packed_past_data;
+        default:
+            return NoteKind::packed_left_over;
+    }
+}
+
+// Reads and decodes one packed record's body, as read_track_record does; false when the file
+// ends inside it.
+bool read_packed(Reading& reading, ImageRead& read, const RecordPlace& place) {
+    const std::span<const uint8_t> length_bytes = reading.take(2);
+    if (length_bytes.size() != 2) {
+        return false;
+    }
+    const uint16_t packed_length = get_le16(length_bytes, 0);
+    const std::size_t kept = std::min<std::size_t>(packed_length, max_packed_bytes);
+    const std::span<uint8_t> track = reading.written_track(read.track_bytes);
+    const std::span<const uint8_t> packed = reading.take(kept);
+    if (packed.size() != kept) {
+        return false;
+    }
+    const PackedDecode decode = decode_packed(packed, track, read.track_bytes);
+    // Bytes beyond the program's buffer are read and dropped.
+    if (!reading.skip(packed_length - kept)) {
+        return false;
+    }
+    count_use(read.packed_records, record_head_bytes + 2 + packed_length);
+    reading.defined = std::max<std::size_t>(reading.defined,
+                                            std::min<std::size_t>(decode.produced, track.size()));
+    const auto add_note = [&](NoteKind kind) {
+        ArchiveNote note = note_at(kind, place);
+        note.packed_length = packed_length;
+        note.encoding = static_cast<uint8_t>(TrackEncoding::packed);
+        note.packed = decode;
+        note.from_before = read.track_bytes - reading.defined;
+        reading.notes.push_back(note);
+    };
+    if (packed_length > max_packed_bytes) {
+        add_note(NoteKind::packed_too_long);
+    }
+    if (decode.fault != PackedFault::none || packed_length == 0) {
+        add_note(packed_note_kind(decode, packed_length));
+    }
+    return true;
+}
+
+// Reads the record of track `index` at the reading's place and adds the track as the program
+// writes it; false when the file ends inside the record.
+bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_t index,
+                 uint32_t& position) {
+    const RecordPlace place{label_image, reading.offset, index};
+    const std::size_t track_bytes = read.track_bytes;
+    const std::span<const uint8_t> head = reading.take(record_head_bytes);
+    if (head.size() != record_head_bytes) {
+        return false;
+    }
+    const uint8_t encoding = head[record_prefix_bytes];
     switch (encoding) {
-        case static_cast<uint8_t>(TrackEncoding::raw):
-            if (body.size() < track_bytes) {
-                return fault(ImageFault::record_cut);
+        case static_cast<uint8_t>(TrackEncoding::raw): {
+            const std::span<const uint8_t> body = reading.take(track_bytes);
+            if (body.size() != track_bytes) {
+                return false;
             }
-            reading.add(read, body.first(track_bytes));
-            length += track_bytes;
-            count_use(read.raw, length);
-            break;
-        case static_cast<uint8_t>(TrackEncoding::fill):
-            if (body.empty()) {
-                return fault(ImageFault::record_cut);
-            }
-            reading.checksum +=
-                checksum_fill(reading.position, body[0], static_cast<uint32_t>(track_bytes));
-            if (reading.use == ImageUse::keep_image) {
-                read.image.insert(read.image.end(), track_bytes, body[0]);
-            }
-            length += 1;
-            count_use(read.fill, length);
-            break;
-        case static_cast<uint8_t>(TrackEncoding::packed): {
-            if (body.size() < 2) {
-                return fault(ImageFault::record_cut);
-            }
-            read.packed_length = get_le16(body, 0);
-            if (read.packed_length > max_packed_bytes) {
-                return fault(ImageFault::packed_too_long);
-            }
-            if (body.size() - 2 < read.packed_length) {
-                return fault(ImageFault::record_cut);
-            }
-            read.packed = decode_packed(body.subspan(2, read.packed_length), reading.track,
-                                        static_cast<uint16_t>(track_bytes));
-            if (read.packed.fault != PackedFault::none) {
-                return fault(ImageFault::packed_mismatch);
-            }
-            reading.add(read, reading.track);
-            length += 2 + read.packed_length;
-            count_use(read.packed_records, length);
+            reading.pending_fill.reset();
+            std::copy(body.begin(), body.end(), reading.track.begin());
+            reading.defined = track_bytes;
+            count_use(read.raw, record_head_bytes + track_bytes);
             break;
         }
-        default:
-            count_use(read.other, length);
-            return fault(ImageFault::unknown_encoding);
+        case static_cast<uint8_t>(TrackEncoding::fill): {
+            const std::span<const uint8_t> body = reading.take(1);
+            if (body.empty()) {
+                return false;
+            }
+            reading.pending_fill = body[0];
+            reading.defined = track_bytes;
+            count_use(read.fill, record_head_bytes + 1);
+            break;
+        }
+        case static_cast<uint8_t>(TrackEncoding::packed):
+            if (!read_packed(reading, read, place)) {
+                return false;
+            }
+            break;
+        default: {
+            count_use(read.other, record_head_bytes);
+            ArchiveNote note = note_at(NoteKind::unknown_encoding, place);
+            note.encoding = encoding;
+            note.from_before = track_bytes - reading.defined;
+            reading.notes.push_back(note);
+            break;
+        }
     }
-    read.end = start + length;
+    if (reading.pending_fill) {
+        read.computed_checksum +=
+            checksum_fill(position, *reading.pending_fill, static_cast<uint32_t>(track_bytes));
+        if (reading.use == ImageUse::keep_image) {
+            read.image.insert(read.image.end(), track_bytes, *reading.pending_fill);
+        }
+    } else {
+        const std::span<const uint8_t> track = std::span(reading.track).first(track_bytes);
+        read.computed_checksum += checksum_add(position, track);
+        if (reading.use == ImageUse::keep_image) {
+            read.image.insert(read.image.end(), track.begin(), track.end());
+        }
+    }
     return true;
+}
+
+// Reads the header of an image at the reading's place.
+ImageRead read_header(Reading& reading) {
+    ImageRead read;
+    read.offset = reading.offset;
+    const std::span<const uint8_t> bytes = reading.take(header_bytes);
+    if (bytes.size() != header_bytes) {
+        read.fault = ImageFault::header_cut;
+        return read;
+    }
+    std::copy(bytes.begin(), bytes.end(), read.header.bytes.begin());
+    read.signature = read.header.has_signature();
+    return read;
+}
+
+// Reads the records of the image whose header `read` holds and compares the checksum.
+void read_records(Reading& reading, ImageGeometry geometry, bool label_image, ImageRead& read) {
+    read.track_bytes = geometry.track_bytes;
+    if (reading.use == ImageUse::keep_image) {
+        read.image.reserve(geometry.image_bytes());
+    }
+    uint32_t position = 0;
+    for (std::size_t index = 0; index < geometry.tracks(); ++index) {
+        const std::size_t start = reading.offset;
+        if (!read_record(reading, read, label_image, index, position)) {
+            read.fault = ImageFault::record_cut;
+            read.offset = start;
+            read.track = index;
+            return;
+        }
+        ++read.tracks_read;
+    }
+    read.checksum_matches = read.computed_checksum == read.header.stored_checksum();
 }
 
 }  // namespace
 
-ImageRead read_image_header(std::span<const uint8_t> file, std::size_t offset,
-                            bool check_signature) {
-    ImageRead read;
-    read.offset = offset;
-    read.end = offset;
-    if (offset > file.size() || file.size() - offset < header_bytes) {
-        read.fault = ImageFault::header_cut;
-        return read;
-    }
-    std::copy_n(file.begin() + offset, header_bytes, read.header.bytes.begin());
-    read.end = offset + header_bytes;
-    if (check_signature && !read.header.has_signature()) {
-        read.fault = ImageFault::bad_signature;
-    }
-    return read;
-}
-
-void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, ImageRead& read,
-                        ImageUse use) {
-    // A packed track that decodes without a fault produces every byte of the track, so what the
-    // buffer held before never shows; raw and fill tracks are summed from the record itself.
-    RecordReading reading{std::vector<uint8_t>(geometry.track_bytes, 0), use};
-    read.track_bytes = geometry.track_bytes;
-    const std::size_t tracks = std::size_t{2} * geometry.cylinders;
-    if (use == ImageUse::keep_image) {
-        read.image.reserve(geometry.image_bytes());
-    }
-    for (std::size_t index = 0; index < tracks; ++index) {
-        if (!read_record(file, index, reading, read)) {
-            return;
-        }
-    }
-    read.computed_checksum = reading.checksum;
-    if (read.computed_checksum != read.header.stored_checksum()) {
-        read.fault = ImageFault::checksum_mismatch;
-    }
+std::span<const uint8_t> MemorySource::take(std::size_t count) {
+    const std::span<const uint8_t> bytes = file_.first(std::min(count, file_.size()));
+    file_ = file_.subspan(bytes.size());
+    return bytes;
 }
 
 std::optional<ImageGeometry> image_geometry(unsigned media_type) {
@@ -155,37 +251,47 @@ std::optional<ImageGeometry> image_geometry(unsigned media_type) {
                          row->cylinders};
 }
 
-ArchiveRead read_archive(std::span<const uint8_t> file, ImageUse use) {
+ArchiveRead read_archive(ArchiveSource& source, ImageUse use) {
     ArchiveRead archive;
-    archive.data = read_image_header(file, 0, true);
-    if (!archive.data.good()) {
-        return archive;
-    }
+    Reading reading{source, use, archive.notes};
+    archive.data = read_header(reading);
     const std::optional<ImageGeometry> geometry = image_geometry(archive.data.header.media_type());
-    if (!geometry) {
+    if (archive.data.fault == ImageFault::none && !geometry) {
         archive.data.fault = ImageFault::bad_media_type;
-        return archive;
     }
-    read_image_records(file, *geometry, archive.data, use);
-    if (!archive.data.good() || archive.data.end == file.size()) {
-        return archive;
+    if (archive.data.fault == ImageFault::none) {
+        read_records(reading, *geometry, false, archive.data);
     }
-    // What follows is a label image when it begins like one; anything else is left over.
-    const std::span<const uint8_t> rest = file.subspan(archive.data.end);
-    const std::string_view signature = "KOVA";
-    if (rest.size() < signature.size() ||
-        !std::equal(signature.begin(), signature.end(), rest.begin())) {
-        archive.left_over = rest.size();
-        return archive;
+    // Whatever follows a data image that was read through is a label image.
+    if (archive.data.fault == ImageFault::none && !source.at_end()) {
+        archive.label = read_header(reading);
+        ImageRead& label = *archive.label;
+        if (label.fault == ImageFault::none) {
+            if (!label.signature) {
+                ArchiveNote note;
+                note.kind = NoteKind::label_signature;
+                note.label_image = true;
+                note.offset = label.offset;
+                archive.notes.push_back(note);
+            }
+            read_records(reading, *geometry, true, label);
+        }
+        if (label.fault == ImageFault::none && !source.at_end()) {
+            ArchiveNote note;
+            note.kind = NoteKind::left_over;
+            note.offset = reading.offset;
+            note.count = reading.drain();
+            archive.notes.push_back(note);
+        }
     }
-    archive.label = read_image_header(file, archive.data.end, true);
-    if (archive.label->good()) {
-        read_image_records(file, *geometry, *archive.label, use);
-    }
-    if (archive.label->good()) {
-        archive.left_over = file.size() - archive.label->end;
-    }
+    reading.drain();
+    archive.size = reading.offset;
     return archive;
+}
+
+ArchiveRead read_archive(std::span<const uint8_t> file, ImageUse use) {
+    MemorySource source(file);
+    return read_archive(source, use);
 }
 
 }  // namespace kova

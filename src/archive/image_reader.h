@@ -1,10 +1,13 @@
 #pragma once
-// Reading a whole archive file held in memory, record by record, with an exact account of what
-// is wrong and where: the checker's view of the same format that read_track_record reads for the
-// program. Tracks decode as the program decodes them (decode_packed; a track not produced keeps
-// the previous track's bytes), but every departure from a well-formed file is a fault here.
+// Reading a whole archive file as the program reads it while it writes the file as the first
+// diskette of a run (the track buffer all zeros at the start), with an exact account of what is
+// wrong and where. The decoding follows read_track_record's rules: an unknown encoding keeps the
+// previous track, packed data that stops short keeps the rest of it, a packed length above
+// 18,432 is decoded from its first 18,432 bytes; any bytes behind the data image are a label
+// image, whatever its signature. Such tolerated oddities are notes; what stops the program
+// (a header it refuses, the file ending inside a record) or a checksum that does not match is a
+// fault.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,19 +22,63 @@ namespace kova {
 struct ImageGeometry {
     uint16_t track_bytes = 0;
     uint16_t cylinders = 0;
-    std::size_t image_bytes() const { return std::size_t{2} * cylinders * track_bytes; }
+    std::size_t tracks() const { return std::size_t{2} * cylinders; }
+    std::size_t image_bytes() const { return tracks() * track_bytes; }
+};
+
+// Where a reader takes the bytes of an archive file from, front to back.
+class ArchiveSource {
+  public:
+    virtual ~ArchiveSource() = default;
+    // The next `count` bytes, fewer only where the file ends; valid until the next call.
+    virtual std::span<const uint8_t> take(std::size_t count) = 0;
+    // Whether the file has no byte left.
+    virtual bool at_end() = 0;
+};
+
+// An archive file held in memory.
+class MemorySource : public ArchiveSource {
+  public:
+    explicit MemorySource(std::span<const uint8_t> file) : file_(file) {}
+    std::span<const uint8_t> take(std::size_t count) override;
+    bool at_end() override { return file_.empty(); }
+
+  private:
+    std::span<const uint8_t> file_;
 };
 
 enum class ImageFault : uint8_t {
     none,
-    header_cut,         // the file ends inside the header
-    bad_signature,      // the header does not begin with "KOVA"
-    bad_media_type,     // the data header's media type is not one of the formats
-    record_cut,         // the file ends inside the record of `track`
-    unknown_encoding,   // the record at `offset` has an encoding other than 0, 1 or 2
-    packed_too_long,    // packed_length above 18,432
-    packed_mismatch,    // the packed data does not fit its track (see `packed`)
-    checksum_mismatch,  // stored_checksum differs from the checksum of the decoded image
+    header_cut,      // the file ends inside the header
+    bad_media_type,  // the data header's media type is not one of the formats
+    record_cut,      // the file ends inside the record of `track`: the program's read fails
+};
+
+// A tolerated oddity: the program writes the file all the same, in the way each kind says.
+enum class NoteKind : uint8_t {
+    unknown_encoding,   // a 3-byte record: the track is the previous one again
+    packed_empty,       // packed_length 0: the track is the previous one again
+    packed_short,       // the packed data ends before the track is full: the rest is kept
+    packed_past_data,   // a run reaches past the packed data: decoding stops there
+    packed_past_track,  // a run carries the track past its end: it is cut at the end
+    packed_left_over,   // packed bytes left when the track is full: never used
+    packed_too_long,    // packed_length above 18,432: only the first 18,432 bytes are decoded
+    label_signature,    // a label header without "KOVA": written as a label image all the same
+    left_over,          // bytes behind the label image: never read
+};
+
+struct ArchiveNote {
+    NoteKind kind = NoteKind::unknown_encoding;
+    bool label_image = false;
+    std::size_t offset = 0;  // in the file: of the record, the label header or the bytes left over
+    std::size_t track = 0;   // counted from 0: cylinder track / 2, head track % 2
+    uint8_t encoding = 0;
+    uint16_t packed_length = 0;
+    PackedDecode packed;    // how the packed data fitted
+    std::size_t count = 0;  // bytes left over behind the label image
+    // Bytes of this track that no record of the file produced: what the diskette written
+    // before this one left in the track buffer, taken as zeros.
+    std::size_t from_before = 0;
 };
 
 // How many records of one encoding an image holds and their bytes, record heads included.
@@ -46,46 +93,43 @@ enum class ImageUse : uint8_t { keep_image, checksum_only };
 struct ImageRead {
     ArchiveHeader header;
     ImageFault fault = ImageFault::none;
+    bool signature = true;   // the header begins with "KOVA"
     std::size_t offset = 0;  // in the file: of the header, or of the record at fault
-    std::size_t track =
-        0;  // the track at fault, counted from 0 (cylinder track / 2, head track % 2)
-    uint8_t encoding = 0;        // of the record at fault
-    uint16_t packed_length = 0;  // of the record at fault
-    PackedDecode packed;         // of the record at fault
+    std::size_t track = 0;   // the track at fault, counted from 0
+    std::size_t tracks_read = 0;
+    bool checksum_matches = false;  // known only once every record has been read
     uint32_t computed_checksum = 0;
     uint16_t track_bytes = 0;  // of the image's geometry
 
-    std::vector<uint8_t> image;  // the tracks decoded so far, unless read for the checksum only
-    // By encoding value: fill, packed, raw, and any other value.
+    // The tracks as the program writes them, unless read for the checksum only.
+    std::vector<uint8_t> image;
     EncodingUse raw, fill, packed_records, other;
-    std::size_t end = 0;  // the offset behind the last byte read
 
-    bool good() const { return fault == ImageFault::none; }
+    // Read through to its end, and its checksum that of the header.
+    bool complete() const { return fault == ImageFault::none && checksum_matches; }
 };
-
-// Reads the header at `offset`; with `check_signature` a header without "KOVA" is a fault.
-ImageRead read_image_header(std::span<const uint8_t> file, std::size_t offset,
-                            bool check_signature);
-
-// Reads the records of the image whose header `read` holds, behind that header, and compares the
-// checksum of the decoded image with the stored one. Stops at the first fault.
-void read_image_records(std::span<const uint8_t> file, ImageGeometry geometry, ImageRead& read,
-                        ImageUse use = ImageUse::keep_image);
 
 struct ArchiveRead {
     ImageRead data;
     std::optional<ImageRead> label;  // when the file goes on behind the data image
-    std::size_t left_over = 0;       // bytes behind the images
-    bool good() const { return data.good() && (!label || label->good()) && left_over == 0; }
+    std::vector<ArchiveNote> notes;  // in file order
+    std::size_t size = 0;            // of the file, as far as it was read
+
+    // What the program makes of the file: its data image written and proved (a data header
+    // with its signature), and a label image behind it written and proved too.
+    bool good() const { return data.signature && data.complete() && (!label || label->complete()); }
+    // Good, and without any note: a clean file.
+    bool good_strictly() const { return good() && notes.empty(); }
 };
 
 // The shape of the images of `media_type`, from the media table; nullopt for a type that is not
 // one of the formats.
 std::optional<ImageGeometry> image_geometry(unsigned media_type);
 
-// Reads a whole archive file: the data image, and a label image when the bytes behind it begin
-// with "KOVA" (read with the data image's media type, as the program writes it); any other bytes
-// behind the images are left over.
+// Reads a whole archive file: the data image, and a label image when the file goes on behind it
+// (read with the data image's media type, as the program writes it). Every record is read, also
+// behind a data header without its signature, as long as the media type is known.
+ArchiveRead read_archive(ArchiveSource& source, ImageUse use = ImageUse::keep_image);
 ArchiveRead read_archive(std::span<const uint8_t> file, ImageUse use = ImageUse::keep_image);
 
 }  // namespace kova

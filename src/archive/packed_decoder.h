@@ -31,4 +31,10 @@ struct PackedDecode {
 PackedDecode decode_packed(std::span<const uint8_t> packed, std::span<uint8_t> track,
                            uint16_t track_bytes);
 
+// The same decoding, run by tests against decode_packed: every run taken one at a time with its
+// bounds tested, which decode_packed does only near the ends of the buffers and for malformed
+// data, and on processors without 512-bit vectors everywhere.
+PackedDecode decode_packed_exact(std::span<const uint8_t> packed, std::span<uint8_t> track,
+                                 uint16_t track_bytes);
+
 }  // namespace kova

@@ -26,8 +26,7 @@ const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
 }
 
 Status usage(std::string_view command, const std::string& what) {
-    return Status::failure(exit_usage, std::string(command) + ": " + what + " (see " +
-                                           std::string(command) + " --help)");
+    return Status::failure(exit_usage, what + " (see " + std::string(command) + " --help)");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct ParsedArguments {
 
 // Parses "--name=value", "--name value", "-x value", "-xvalue" and flags; "--" ends the
 // options. Every command knows "--help". An unknown option or a missing value is a usage error
-// naming `command`.
+// that points to `command --help`.
 Status parse_arguments(std::span<const std::string> arguments, std::span<const OptionSpec> specs,
                        std::string_view command, ParsedArguments& parsed);
 

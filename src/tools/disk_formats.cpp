@@ -99,7 +99,7 @@ std::vector<uint8_t> archive_image_of(const DiskFormat& format, std::span<const 
 }
 
 bool disk_image_of(const DiskFormat& format, std::span<const uint8_t> archive_image,
-                   std::vector<uint8_t>& disk) {
+                   std::vector<uint8_t>& disk, std::size_t checked_tracks) {
     if (!format.single_sided) {
         disk.assign(archive_image.begin(), archive_image.end());
         return true;
@@ -109,8 +109,9 @@ bool disk_image_of(const DiskFormat& format, std::span<const uint8_t> archive_im
     disk.reserve(format.image_bytes);
     for (std::size_t offset = 0; offset + 2 * track <= archive_image.size(); offset += 2 * track) {
         const auto head_0 = archive_image.begin() + offset;
-        if (!std::all_of(head_0 + track, head_0 + 2 * track,
-                         [](uint8_t b) { return b == head_1_filler; })) {
+        const bool checked = offset / track + 1 < checked_tracks;
+        if (checked && !std::all_of(head_0 + track, head_0 + 2 * track,
+                                    [](uint8_t b) { return b == head_1_filler; })) {
             return false;
         }
         disk.insert(disk.end(), head_0, head_0 + track);

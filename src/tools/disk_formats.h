@@ -39,9 +39,9 @@ std::string_view format_names();
 std::vector<uint8_t> archive_image_of(const DiskFormat& format, std::span<const uint8_t> disk);
 
 // The diskette image of an archive image of `format`. For a single-sided format the head-1
-// tracks are left out; false when one of them holds anything but the filler, which would be
-// lost.
+// tracks are left out; false when one of the first `checked_tracks` tracks of head 1 holds
+// anything but the filler, which would be lost.
 bool disk_image_of(const DiskFormat& format, std::span<const uint8_t> archive_image,
-                   std::vector<uint8_t>& disk);
+                   std::vector<uint8_t>& disk, std::size_t checked_tracks = SIZE_MAX);
 
 }  // namespace kova::tool

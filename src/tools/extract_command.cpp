@@ -4,6 +4,9 @@
 #include "tools/disk_formats.h"
 #include "tools/fault_text.h"
 #include "tools/file_access.h"
+#include "tools/file_transaction.h"
+#include "tools/interruption.h"
+#include "tools/standard_output.h"
 
 namespace kova::tool {
 namespace {
@@ -11,15 +14,19 @@ namespace {
 constexpr const char* help =
     "Usage: kovatool extract [OPTIONS] ARCHIVE\n"
     "Writes the data image of an archive file, and its label image when it has one, as image\n"
-    "files, each checked against the checksum stored in its header. A damaged archive or a\n"
-    "checksum that does not match is reported with what and where, and no image is written.\n"
+    "files: the tracks exactly as kova writes them onto the diskettes, each image checked\n"
+    "against the checksum stored in its header. A damaged archive or a checksum that does not\n"
+    "match is reported with what and where, and no image is written. ARCHIVE - reads the\n"
+    "archive from standard input; IMAGE - writes to standard output.\n"
     "\n"
     "  -o, --output=IMAGE        the data image (default: ARCHIVE.img)\n"
     "      --label-output=IMAGE  the label image (default: ARCHIVE.label.img)\n"
     "      --both-heads          for 160K and 180K: write the head-1 tracks too\n"
-    "      --keep                write what could be decoded even from a damaged archive\n"
-    "                            (every track decoded, in track order)\n"
+    "      --keep                write the images even from a damaged archive: full size,\n"
+    "                            the tracks that are not in the file as zeros\n"
+    "      --strict              count every note (an oddity kova writes all the same) as damage\n"
     "      --force               replace image files that exist already\n"
+    "  -q, --quiet               report nothing but errors\n"
     "\n"
     "Single-sided formats (160K, 180K) carry two records per cylinder in an archive; the image\n"
     "written holds the head-0 tracks only, the diskette itself. An archive whose head-1 tracks\n"
@@ -27,23 +34,30 @@ constexpr const char* help =
     "which writes every track of the archive in track order.\n";
 
 constexpr OptionSpec options[] = {
-    {"output", true, 'o'}, {"label-output", true}, {"both-heads", false},
-    {"keep", false},       {"force", false},
+    {"output", true, 'o'}, {"label-output", true}, {"both-heads", false}, {"keep", false},
+    {"strict", false},     {"force", false},       {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
-    return Status::failure(exit_usage,
-                           "kovatool extract: " + what + " (see kovatool extract --help)");
+    return Status::failure(exit_usage, what + " (see kovatool extract --help)");
 }
 
-// The image file of one image of the archive.
+struct Output {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+// The image file of one image of the archive: every track as kova writes it, the tracks that
+// are not in the file as zeros.
 Status image_file(const std::string& archive_path, const ImageRead& read, const DiskFormat& format,
                   bool both_heads, std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> image = read.image;
+    image.resize(format.geometry.image_bytes(), 0);
     if (both_heads) {
-        bytes = read.image;
+        bytes = std::move(image);
         return Status::good();
     }
-    if (!disk_image_of(format, read.image, bytes)) {
+    if (!disk_image_of(format, image, bytes, read.tracks_read)) {
         return Status::failure(exit_refused, archive_path + ": head-1 tracks of a " +
                                                  std::string(format.name) +
                                                  " image hold data; --both-heads writes them too");
@@ -51,70 +65,107 @@ Status image_file(const std::string& archive_path, const ImageRead& read, const 
     return Status::good();
 }
 
+// "cylinder 3 head 1 to cylinder 39 head 1" for the tracks of `read` that are not in the file.
+std::string missing_tracks(const ImageRead& read, const DiskFormat& format) {
+    const std::size_t last = format.geometry.tracks() - 1;
+    return read.tracks_read == last ? track_name(last)
+                                    : track_name(read.tracks_read) + " to " + track_name(last);
+}
+
 Status extract(const ParsedArguments& parsed, ToolOutput& output) {
     if (parsed.operands.size() != 1) {
         return usage(parsed.operands.empty() ? "no archive given" : "one archive at a time");
     }
     const std::string& path = parsed.operands[0];
+    const bool from_input = path == standard_stream;
+    if (from_input && !parsed.has("output")) {
+        return usage("-o IMAGE is needed for an archive read from standard input");
+    }
+    const std::string names[] = {parsed.value("output", path + ".img"),
+                                 parsed.value("label-output", path + ".label.img")};
+    if (names[0] == standard_stream && names[1] == standard_stream) {
+        return usage("only one image can go to standard output");
+    }
     std::vector<uint8_t> file;
     Status status = read_whole_file(path, file);
     if (!status.ok()) {
         return status;
     }
+    const bool quiet = parsed.has("quiet");
+    const bool strict = parsed.has("strict");
     const ArchiveRead archive = read_archive(file);
-    const std::vector<std::string> faults = describe_archive_faults(archive);
+    std::vector<std::string> faults = describe_archive_faults(archive);
+    for (const std::string& note : describe_archive_notes(archive)) {
+        if (strict) {
+            faults.push_back(note);
+        } else if (!quiet) {
+            output.error(path + ": note: " + note);
+        }
+    }
     for (const std::string& fault : faults) {
-        output.err << path << ": " << fault << "\n";
+        output.error(path + ": " + fault);
     }
     const bool keep = parsed.has("keep");
     if (!faults.empty() && !keep) {
-        return Status::failure(
-            exit_damaged, path + ": damaged, nothing written (--keep writes what was decoded)");
+        return Status::failure(exit_damaged,
+                               path + ": damaged, nothing written (--keep writes it all the same)");
     }
     const DiskFormat* format = format_of_media_type(archive.data.header.media_type());
-    if (format == nullptr) {
+    if (archive.data.fault == ImageFault::header_cut || format == nullptr) {
         return Status::failure(exit_damaged, path + ": no image to write");
     }
+    if (from_input && archive.label && !parsed.has("label-output")) {
+        return usage(
+            "--label-output IMAGE is needed for the label image of an archive read from "
+            "standard input");
+    }
 
-    struct Output {
-        std::string path;
-        std::vector<uint8_t> bytes;
-    };
     std::vector<Output> outputs;
     const bool both_heads = parsed.has("both-heads");
     const ImageRead* images[] = {&archive.data, archive.label ? &*archive.label : nullptr};
-    const std::string names[] = {parsed.value("output", path + ".img"),
-                                 parsed.value("label-output", path + ".label.img")};
     for (int i = 0; i < 2; ++i) {
-        if (images[i] == nullptr || (images[i]->image.empty() && keep)) {
+        if (images[i] == nullptr || images[i]->fault == ImageFault::header_cut) {
             continue;
         }
         Output image{names[i], {}};
-        status =
-            image_file(path, *images[i], *format, both_heads || !images[i]->good(), image.bytes);
+        status = image_file(path, *images[i], *format, both_heads, image.bytes);
         if (!status.ok()) {
             return status;
+        }
+        if (images[i]->tracks_read < format->geometry.tracks()) {
+            output.error(image.path + ": " + missing_tracks(*images[i], *format) +
+                         " not in the archive, written as zeros");
         }
         outputs.push_back(std::move(image));
     }
-    const bool force = parsed.has("force");
+    FileTransaction files(parsed.has("force"));
     for (const Output& image : outputs) {
-        if (!force && path_exists(image.path)) {
-            return Status::failure(exit_file_error,
-                                   image.path + ": exists already (--force replaces it)");
+        if (image.path != standard_stream) {
+            if (status = files.check_free(image.path); !status.ok()) {
+                return status;
+            }
         }
     }
     for (const Output& image : outputs) {
-        status = write_whole_file(image.path, image.bytes, force);
+        status = image.path == standard_stream ? write_standard_output(output, image.bytes)
+                                               : files.add(image.path, image.bytes);
         if (!status.ok()) {
             return status;
         }
-        output.out << image.path << ": " << format->name << ", " << image.bytes.size() << " bytes"
-                   << (faults.empty() ? "" : ", damaged") << "\n";
     }
-    return faults.empty()
-               ? Status::good()
-               : Status::failure(exit_damaged, path + ": damaged, written as far as decoded");
+    if (status = files.commit(); !status.ok()) {
+        return status;
+    }
+    for (const Output& image : outputs) {
+        const std::string line = image.path + ": " + std::string(format->name) + ", " +
+                                 std::to_string(image.bytes.size()) + " bytes" +
+                                 (faults.empty() ? "" : ", damaged");
+        if (!quiet) {
+            report_beside(output, names[0] == standard_stream || names[1] == standard_stream, line);
+        }
+    }
+    return faults.empty() ? Status::good()
+                          : Status::failure(exit_damaged, path + ": damaged, written all the same");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// What is wrong with an archive, and where, in words.
+// What is wrong with an archive, and where, in words; and what the program does with each
+// oddity it tolerates.
 
 #include <string>
 #include <vector>
@@ -8,12 +9,15 @@
 
 namespace kova::tool {
 
-// The fault of one image ("" for a good one), e.g. "the file ends inside cylinder 3 head 1";
-// a label image's faults begin with "label image: ".
-std::string describe_image_fault(const ImageRead& read, bool label_image);
-
-// Every fault of a whole archive file; empty when it is good.
+// Every fault of a whole archive file, data image first; empty when it is good. A label
+// image's faults begin with "label image: ".
 std::vector<std::string> describe_archive_faults(const ArchiveRead& archive);
+
+// Every note of a whole archive file, in file order.
+std::vector<std::string> describe_archive_notes(const ArchiveRead& archive);
+
+// "cylinder 3 head 1"
+std::string track_name(std::size_t track);
 
 // "0x1234ABCD"
 std::string hex32(uint32_t value);

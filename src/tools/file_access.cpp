@@ -9,59 +9,49 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/interruption.h"
+
 namespace kova::tool {
 namespace {
 
-Status errno_failure(const std::string& path, const char* doing) {
-    return Status::failure(exit_file_error, path + ": " + doing + ": " + std::strerror(errno));
+// Why a file of this kind cannot be read as an input file; "" for a regular file.
+const char* kind_refused(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return "";
+    }
+    if (S_ISDIR(mode)) {
+        return "is a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "is a FIFO, not a regular file (give - and a pipe on standard input)";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "is a device, not a regular file";
+    }
+    return "not a regular file";
 }
 
-// Writes all of `bytes` to `fd`, retrying short writes.
-bool write_all(int fd, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-}  // namespace
-
-Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno_failure(path, "cannot open");
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const bool directory = S_ISDIR(info.st_mode);
-        ::close(fd);
-        return Status::failure(exit_file_error,
-                               path + (directory ? ": is a directory" : ": not a regular file"));
-    }
+// Reads `fd` to its end into `bytes`, starting with room for `expected` bytes.
+Status read_to_end(int fd, const std::string& path, std::size_t expected,
+                   std::vector<uint8_t>& bytes) {
     // Straight into `bytes`, which keeps its capacity (and needs no zeroing) when it is read into
     // again. One byte more than the size leaves room for the read that finds the end; a file that
     // grows meanwhile is read to its end.
     std::size_t size = 0;
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    bytes.resize(std::max<std::size_t>(expected + 1, 1 << 16));
     for (;;) {
         if (size == bytes.size()) {
             bytes.resize(size * 2);
         }
         const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (interrupted()) {
+            return interruption_status();
+        }
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            Status failure = errno_failure(path, "cannot read");
-            ::close(fd);
-            return failure;
+            return errno_failure(path, "cannot read");
         }
         if (got == 0) {
             break;
@@ -69,53 +59,68 @@ Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
         size += static_cast<std::size_t>(got);
     }
     bytes.resize(size);
-    ::close(fd);
     return Status::good();
 }
 
-Status write_whole_file(const std::string& path, std::span<const uint8_t> bytes, bool overwrite) {
-    if (!overwrite && path_exists(path)) {
-        return Status::failure(exit_file_error, path + ": exists already (--force replaces it)");
-    }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return errno_failure(path, "cannot create");
-    }
-    // mkstemp makes the file for its owner only; give it the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
-    const int write_errno = errno;
-    written = ::close(fd) == 0 && written;
-    if (!written) {
-        if (write_errno != 0) {
-            errno = write_errno;
+}  // namespace
+
+Status errno_failure(const std::string& path, const char* doing) {
+    return Status::failure(exit_file_error, path + ": " + doing + ": " + std::strerror(errno));
+}
+
+Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+    if (path == standard_stream) {
+        struct stat info;
+        if (::fstat(STDIN_FILENO, &info) != 0) {
+            return errno_failure(path, "cannot read standard input");
         }
-        Status failure = errno_failure(path, "cannot write");
-        ::unlink(temporary.c_str());
+        if (::isatty(STDIN_FILENO) == 1) {
+            return Status::failure(exit_file_error,
+                                   "-: standard input is a terminal; give a file or a pipe");
+        }
+        if (S_ISDIR(info.st_mode)) {
+            return Status::failure(exit_file_error, "-: standard input is a directory");
+        }
+        return read_to_end(STDIN_FILENO, path,
+                           S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0,
+                           bytes);
+    }
+    // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return errno_failure(path, "cannot open");
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        Status failure = errno_failure(path, "cannot open");
+        ::close(fd);
         return failure;
     }
-    // link() refuses to replace a file that appeared meanwhile; rename() replaces it.
-    const int placed = overwrite ? ::rename(temporary.c_str(), path.c_str())
-                                 : ::link(temporary.c_str(), path.c_str());
-    if (placed != 0) {
-        Status failure =
-            errno == EEXIST
-                ? Status::failure(exit_file_error, path + ": exists already (--force replaces it)")
-                : errno_failure(path, "cannot create");
-        ::unlink(temporary.c_str());
-        return failure;
+    if (const char* refused = kind_refused(info.st_mode); *refused != '\0') {
+        ::close(fd);
+        return Status::failure(exit_file_error, path + ": " + refused);
     }
-    if (!overwrite) {
-        ::unlink(temporary.c_str());
-    }
-    return Status::good();
+    Status status = read_to_end(fd, path, static_cast<std::size_t>(info.st_size), bytes);
+    ::close(fd);
+    return status;
 }
 
-Status make_directory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && is_directory(path))) {
+Status make_directories(const std::string& path, std::vector<std::string>& made) {
+    if (path.empty() || is_directory(path)) {
+        return Status::good();
+    }
+    const std::size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
+    if (slash != std::string::npos && slash > 0) {
+        Status status = make_directories(path.substr(0, slash), made);
+        if (!status.ok()) {
+            return status;
+        }
+    }
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        made.push_back(path);
+        return Status::good();
+    }
+    if (errno == EEXIST && is_directory(path)) {
         return Status::good();
     }
     return errno_failure(path, "cannot make the directory");

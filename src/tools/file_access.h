@@ -1,8 +1,8 @@
 #pragma once
-// Whole files in and out, with errors that name the file and the cause.
+// Files in: whole input files, read once, from a path or from standard input ("-"); and the
+// directories kovatool reads or makes.
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -10,15 +10,17 @@
 
 namespace kova::tool {
 
+// The name that stands for standard input or output.
+constexpr const char* standard_stream = "-";
+
+// Reads the whole of `path` into `bytes` (which keeps its capacity for the next file), or all of
+// standard input for "-". A path that is not a regular file (a directory, a FIFO, a device) is
+// refused at once, without waiting for it; so is standard input when it is a terminal.
 Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
 
-// Writes `bytes` as `path`. They go to a temporary file beside it first and are synced, then the
-// file takes its name, so that a failed or interrupted write leaves no partial file under that
-// name. An existing file is replaced only with `overwrite`.
-Status write_whole_file(const std::string& path, std::span<const uint8_t> bytes, bool overwrite);
-
-// Makes `path` a directory unless it is one already.
-Status make_directory(const std::string& path);
+// Makes `path` a directory, with every missing parent, unless it is one already. The
+// directories made are added to `made`, parents first.
+Status make_directories(const std::string& path, std::vector<std::string>& made);
 
 bool is_directory(const std::string& path);
 // Whether anything (a file, a directory, a dangling link) has this name.
@@ -32,5 +34,8 @@ std::string base_name(const std::string& path);
 
 // `directory` joined with `name`; `name` alone when `directory` is empty.
 std::string join_path(const std::string& directory, const std::string& name);
+
+// "PATH: DOING: the reason of errno".
+Status errno_failure(const std::string& path, const char* doing);
 
 }  // namespace kova::tool

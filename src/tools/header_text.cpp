@@ -9,6 +9,8 @@
 namespace kova::tool {
 namespace {
 
+constexpr std::size_t tab_stop = 8;
+
 std::string where(std::size_t line, std::size_t column) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
@@ -26,10 +28,14 @@ Status header_text_from_utf8(std::string_view utf8, std::size_t max_characters, 
     cp437.clear();
     std::size_t line = 1;
     std::size_t column = 1;
-    for (std::size_t at = 0; at < utf8.size();) {
+    // A byte-order mark that an editor put in front of the text is no character of it.
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    std::size_t at = utf8.substr(0, 3) == byte_order_mark ? byte_order_mark.size() : 0;
+    while (at < utf8.size()) {
         if (utf8.compare(at, 2, "\r\n") == 0) {
             ++at;  // the LF that follows is the line end
         }
+        const std::size_t start = at;
         const std::optional<char32_t> code = next_code_point(utf8, at);
         if (!code) {
             return Status::failure(exit_refused,
@@ -44,6 +50,13 @@ Status header_text_from_utf8(std::string_view utf8, std::size_t max_characters, 
             column = 1;
             continue;
         }
+        if (*code == U'\t') {
+            do {
+                cp437.push_back(' ');
+                ++column;
+            } while ((column - 1) % tab_stop != 0);
+            continue;
+        }
         // The screen glyphs of 01h to 1Fh stand for control characters in a text; a control
         // character itself has no place in a header text.
         if (*code < 0x20 || *code == 0x7F) {
@@ -54,7 +67,8 @@ Status header_text_from_utf8(std::string_view utf8, std::size_t max_characters, 
         const std::optional<uint8_t> character = unicode_to_cp437(*code);
         if (!character || *character < 0x20 || *character == 0x7F) {
             return Status::failure(exit_refused,
-                                   source + ": " + code_point_name(*code) + " at " +
+                                   source + ": " + code_point_name(*code) + " (" +
+                                       std::string(utf8.substr(start, at - start)) + ") at " +
                                        where(line, column) +
                                        " has no printable character in code page 437");
         }

@@ -20,8 +20,17 @@ std::string json_string(std::string_view text) {
             json += escape;
         } else if (c < 0x80) {
             json += static_cast<char>(c);
-        } else if (std::size_t end = at; next_code_point(text, end)) {
-            json.append(text.substr(at, end - at));
+        } else if (std::size_t end = at;
+                   const std::optional<char32_t> code = next_code_point(text, end)) {
+            // C1 controls are valid JSON as they stand, but a reader that prints them would
+            // hand them to its terminal.
+            if (*code <= 0x9F) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(*code));
+                json += escape;
+            } else {
+                json.append(text.substr(at, end - at));
+            }
             at = end;
             continue;
         } else {
@@ -30,6 +39,14 @@ std::string json_string(std::string_view text) {
         ++at;
     }
     return json + "\"";
+}
+
+std::string json_list(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        json += (i ? ", " : "") + json_string(items[i]);
+    }
+    return json + "]";
 }
 
 }  // namespace kova::tool

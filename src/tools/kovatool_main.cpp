@@ -16,7 +16,7 @@ constexpr const char* main_help =
     "  info      show the header fields, label text and record encodings of archive files\n"
     "  mkblank   write preformatted blank diskette images\n"
     "\n"
-    "kovatool COMMAND --help describes a command.\n";
+    "kovatool COMMAND --help describes a command; kovatool --version tells the version.\n";
 
 struct Command {
     std::string_view name;
@@ -36,11 +36,13 @@ const char* const exit_code_help =
     "  1  an archive or a set is damaged, or a checksum does not match\n"
     "  2  wrong usage: unknown command or option, missing or bad argument\n"
     "  3  an input refused: image size, a text too long or not in code page 437\n"
-    "  4  a file could not be read or written, or exists already\n";
+    "  4  a file could not be read or written, or exists already\n"
+    "Stopped by SIGINT, SIGTERM or SIGHUP it leaves nothing half-made, and ends by that signal.\n";
 
 int run_command(std::span<const std::string> arguments, std::span<const OptionSpec> options,
                 std::string_view command, const char* help, ToolOutput& output,
                 Status (*body)(const ParsedArguments&, ToolOutput&)) {
+    output.command = std::string(command);
     ParsedArguments parsed;
     Status status = parse_arguments(arguments, options, command, parsed);
     if (status.ok() && parsed.has("help")) {
@@ -55,7 +57,7 @@ int run_command(std::span<const std::string> arguments, std::span<const OptionSp
 
 int kovatool_main(std::span<const std::string> arguments, ToolOutput& output) {
     if (arguments.empty()) {
-        output.err << "kovatool: no command given (see kovatool --help)\n";
+        output.error("no command given (see kovatool --help)");
         return exit_usage;
     }
     const std::string& name = arguments[0];
@@ -63,12 +65,16 @@ int kovatool_main(std::span<const std::string> arguments, ToolOutput& output) {
         output.out << main_help << "\n" << exit_code_help;
         return exit_good;
     }
+    if (name == "--version") {
+        output.out << "kovatool " << KOVA_VERSION << "\n";
+        return exit_good;
+    }
     for (const Command& command : commands) {
         if (command.name == name) {
             return command.run(arguments.subspan(1), output);
         }
     }
-    output.err << "kovatool: unknown command \"" << name << "\" (see kovatool --help)\n";
+    output.error("unknown command \"" + name + "\" (see kovatool --help)");
     return exit_usage;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "diskette/blank_format.h"
@@ -5,29 +6,35 @@
 #include "tools/commands.h"
 #include "tools/disk_formats.h"
 #include "tools/file_access.h"
+#include "tools/file_transaction.h"
+#include "tools/standard_output.h"
 
 namespace kova::tool {
 namespace {
 
 constexpr const char* help =
-    "Usage: kovatool mkblank --format=F [--force] IMAGE...\n"
-    "       kovatool mkblank --format=F --count=N --directory=DIR [--force]\n"
+    "Usage: kovatool mkblank --format=F [--force] [--quiet] IMAGE...\n"
+    "       kovatool mkblank --format=F --count=N --directory=DIR [--force] [--quiet]\n"
     "Writes preformatted blank diskette images: FAT12 with the standard layout of the format,\n"
     "empty FATs and an empty root directory. F is one of 160K, 180K, 320K, 360K, 720K, 1.2M,\n"
     "1.44M. With --count, DIR receives a stack of N blanks for a stack drive, named\n"
-    "blank-001.img, blank-002.img, ... (the stack is taken in name order).\n"
+    "blank-001.img, blank-002.img, ... (the stack is taken in name order). IMAGE - writes one\n"
+    "blank to standard output. The images are made all or none.\n"
     "\n"
     "      --format=F      the format of the blanks\n"
     "      --count=N       how many blanks the stack gets (1 to 999)\n"
-    "      --directory=DIR where the stack goes; made when missing\n"
-    "      --force         replace images that exist already\n";
+    "      --directory=DIR where the stack goes; made, with its parents, when missing\n"
+    "      --force         replace images that exist already\n"
+    "  -q, --quiet         report nothing but errors\n";
 
-constexpr OptionSpec options[] = {
-    {"format", true}, {"count", true}, {"directory", true}, {"force", false}};
+constexpr OptionSpec options[] = {{"format", true},
+                                  {"count", true},
+                                  {"directory", true},
+                                  {"force", false},
+                                  {"quiet", false, 'q'}};
 
 Status usage(const std::string& what) {
-    return Status::failure(exit_usage,
-                           "kovatool mkblank: " + what + " (see kovatool mkblank --help)");
+    return Status::failure(exit_usage, what + " (see kovatool mkblank --help)");
 }
 
 Status mkblank(const ParsedArguments& parsed, ToolOutput& output) {
@@ -41,15 +48,13 @@ Status mkblank(const ParsedArguments& parsed, ToolOutput& output) {
     }
     std::vector<std::string> paths = parsed.operands;
     const bool stack = parsed.has("count") || parsed.has("directory");
+    FileTransaction files(parsed.has("force"));
     if (stack) {
         if (!parsed.has("count") || !parsed.has("directory") || !paths.empty()) {
             return usage("a stack needs --count and --directory and no IMAGE");
         }
         unsigned count = 0;
         Status status = parse_number(parsed.value("count"), 1, 999, "--count", count);
-        if (status.ok()) {
-            status = make_directory(parsed.value("directory"));
-        }
         if (!status.ok()) {
             return status;
         }
@@ -61,22 +66,37 @@ Status mkblank(const ParsedArguments& parsed, ToolOutput& output) {
     } else if (paths.empty()) {
         return usage("no image named");
     }
-    const bool force = parsed.has("force");
+    const bool to_output = paths.size() == 1 && paths[0] == standard_stream;
+    if (!to_output && std::count(paths.begin(), paths.end(), standard_stream) > 0) {
+        return usage("standard output (-) takes one image alone");
+    }
     for (const std::string& path : paths) {
-        if (!force && path_exists(path)) {
-            return Status::failure(exit_file_error,
-                                   path + ": exists already (--force replaces it)");
+        if (Status status = to_output ? Status::good() : files.check_free(path); !status.ok()) {
+            return status;
+        }
+    }
+    if (stack) {
+        if (Status status = files.make_directories(parsed.value("directory")); !status.ok()) {
+            return status;
         }
     }
     const std::vector<uint8_t> blank = blank_diskette_image(format->media_type);
     for (const std::string& path : paths) {
-        Status status = write_whole_file(path, blank, force);
+        Status status = to_output ? write_standard_output(output, blank) : files.add(path, blank);
         if (!status.ok()) {
             return status;
         }
     }
-    output.out << "kovatool mkblank: " << paths.size() << " blank " << format->name
-               << (paths.size() == 1 ? " image\n" : " images\n");
+    if (Status status = files.commit(); !status.ok()) {
+        return status;
+    }
+    if (!parsed.has("quiet")) {
+        const std::string made = std::to_string(paths.size()) + " blank " +
+                                 std::string(format->name) +
+                                 (paths.size() == 1 ? " image" : " images");
+        // Beside the errors, the line gets the command in front of it all the same.
+        report_beside(output, to_output, to_output ? made : output.command + ": " + made);
+    }
     return Status::good();
 }
 

@@ -1,10 +1,15 @@
+#include <algorithm>
+
 #include "archive/archive_names.h"
 #include "archive/archive_writer.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/disk_formats.h"
 #include "tools/file_access.h"
+#include "tools/file_transaction.h"
 #include "tools/header_text.h"
+#include "tools/set_check.h"
+#include "tools/standard_output.h"
 
 namespace kova::tool {
 namespace {
@@ -17,7 +22,7 @@ constexpr const char* help =
     "160K 163,840, 180K 184,320, 320K 327,680, 360K 368,640, 720K 737,280, 1.2M 1,228,800,\n"
     "1.44M 1,474,560 bytes. Every track is stored in its smallest form (fill, packed or raw).\n"
     "\n"
-    "  -o, --output=ARCHIVE      the archive file of a single IMAGE\n"
+    "  -o, --output=ARCHIVE      the archive file of a single IMAGE (- for standard output)\n"
     "      --set=NAME            build a set, one archive file per IMAGE, in order\n"
     "      --directory=DIR       where the set's files go (default: the current directory)\n"
     "      --description=TEXT    the set's description: one line, at most 59 characters\n"
@@ -26,23 +31,28 @@ constexpr const char* help =
     "      --label-image=IMAGE   a laser-label diskette image to follow a data image, of the\n"
     "                            same format; once per IMAGE, in order, or not at all\n"
     "      --label-image-text=FILE  the label text of each label image, in order\n"
-    "      --disk-number=N       with -o: the diskette's number in its set (default 1)\n"
+    "      --disk-number=N       with -o: the diskette's number in its set (default: the\n"
+    "                            number of a NAME._nn ARCHIVE, else 1)\n"
     "      --disk-count=N        with -o: the number of diskettes in the set (default 1)\n"
     "      --force               replace archive files that exist already\n"
+    "  -q, --quiet               report nothing but errors\n"
     "\n"
-    "Texts are read as UTF-8 and stored in code page 437; CR LF line ends become LF. A\n"
-    "character that code page 437 lacks, or a text too long, is refused and nothing is written.\n"
+    "IMAGE - reads the image from standard input. Texts are read as UTF-8 (a byte-order mark at\n"
+    "the start is left out) and stored in code page 437; CR LF line ends become LF, a tab\n"
+    "becomes spaces up to the next multiple of 8 columns. A character that code page 437 lacks,\n"
+    "or a text too long, is refused and nothing is written. A set is written whole or not at\n"
+    "all: after an error or an interruption no file of it is left behind.\n"
     "Single-sided formats (160K, 180K) still carry two records per cylinder: the head-1 tracks\n"
     "are stored as tracks of F6h, the byte formatting leaves, and the checksum covers them.\n";
 
 constexpr OptionSpec options[] = {
     {"output", true, 'o'}, {"set", true},         {"directory", true},        {"description", true},
     {"label", true},       {"label-image", true}, {"label-image-text", true}, {"disk-number", true},
-    {"disk-count", true},  {"force", false},
+    {"disk-count", true},  {"force", false},      {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
-    return Status::failure(exit_usage, "kovatool pack: " + what + " (see kovatool pack --help)");
+    return Status::failure(exit_usage, what + " (see kovatool pack --help)");
 }
 
 // A label text file in code page 437.
@@ -71,7 +81,6 @@ Status read_image(const std::string& path, std::vector<uint8_t>& bytes, const Di
 }
 
 struct ArchivePlan {
-    std::string path;
     std::vector<uint8_t> bytes;
     std::string summary;
 };
@@ -165,10 +174,17 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
         return usage("give --label-image-text once per label image or not at all");
     }
 
+    if (std::count(images.begin(), images.end(), standard_stream) > 1) {
+        return usage("standard input (-) can be read only once");
+    }
+
     HeaderFields fields;
     Status status = header_text_from_utf8(parsed.value("description"), max_description, false,
                                           "--description", fields.description);
-    unsigned number = 1;
+    // A single archive named NAME._nn is diskette nn unless told otherwise.
+    const std::string output_name = parsed.value("output");
+    const bool to_output = !set_mode && output_name == standard_stream;
+    unsigned number = set_mode ? 1 : member_number(base_name(output_name)).value_or(1);
     unsigned count = set_mode ? static_cast<unsigned>(images.size()) : 1;
     if (status.ok() && parsed.has("disk-number")) {
         status = parse_number(parsed.value("disk-number"), 1, 255, "--disk-number", number);
@@ -180,45 +196,58 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
         return status;
     }
     if (number > count) {
-        return usage("--disk-number " + std::to_string(number) + " is above --disk-count " +
-                     std::to_string(count));
+        return usage(parsed.has("disk-number")
+                         ? "--disk-number " + std::to_string(number) + " is above --disk-count " +
+                               std::to_string(count)
+                         : "diskette " + std::to_string(number) + " (from the name " +
+                               base_name(output_name) + ") is above --disk-count " +
+                               std::to_string(count) + "; give --disk-count");
     }
 
-    // Every archive is built before any is written, so that a refused input writes nothing.
-    std::vector<ArchivePlan> plans(images.size());
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        paths.push_back(
+            set_mode ? join_path(parsed.value("directory"), archive_file_name(set_name, i + 1))
+                     : output_name);
+    }
+    FileTransaction files(parsed.has("force"));
+    for (const std::string& path : paths) {
+        if (status = to_output ? Status::good() : files.check_free(path); !status.ok()) {
+            return status;
+        }
+    }
+    if (set_mode) {
+        if (status = files.make_directories(parsed.value("directory")); !status.ok()) {
+            return status;
+        }
+    }
+    // Each archive goes to its temporary file as soon as it is built; the files take their
+    // names only when every one is written, so that a refused input leaves nothing behind.
+    std::vector<std::string> report;
     for (std::size_t i = 0; i < images.size(); ++i) {
         fields.disk_number = static_cast<uint8_t>(set_mode ? i + 1 : number);
         fields.disk_count = static_cast<uint8_t>(count);
+        ArchivePlan plan;
         status = plan_archive(images[i], nth(parsed.values("label"), i),
                               nth(parsed.values("label-image"), i),
-                              nth(parsed.values("label-image-text"), i), fields, plans[i]);
-        if (!status.ok()) {
-            return status;
-        }
-        plans[i].path = set_mode ? join_path(parsed.value("directory"),
-                                             archive_file_name(set_name, fields.disk_number))
-                                 : parsed.value("output");
-    }
-    const bool force = parsed.has("force");
-    if (!force) {
-        for (const ArchivePlan& plan : plans) {
-            if (path_exists(plan.path)) {
-                return Status::failure(exit_file_error,
-                                       plan.path + ": exists already (--force replaces it)");
-            }
-        }
-    }
-    if (set_mode && parsed.has("directory")) {
-        status = make_directory(parsed.value("directory"));
-    }
-    for (const ArchivePlan& plan : plans) {
+                              nth(parsed.values("label-image-text"), i), fields, plan);
         if (status.ok()) {
-            status = write_whole_file(plan.path, plan.bytes, force);
+            status = to_output ? write_standard_output(output, plan.bytes)
+                               : files.add(paths[i], plan.bytes);
         }
         if (!status.ok()) {
             return status;
         }
-        output.out << plan.path << ": " << plan.summary << ", " << plan.bytes.size() << " bytes\n";
+        report.push_back(paths[i] + ": " + plan.summary + ", " + std::to_string(plan.bytes.size()) +
+                         " bytes");
+    }
+    if (status = files.commit(); !status.ok()) {
+        return status;
+    }
+    if (!parsed.has("quiet")) {
+        for (const std::string& line : report) {
+            report_beside(output, to_output, line);
+        }
     }
     return Status::good();
 }

@@ -5,6 +5,25 @@
 #include "archive/archive_names.h"
 
 namespace kova::tool {
+namespace {
+
+// "members disagree on disk_count: 4 (SET._01, SET._02), 5 (SET._03)"
+std::string disagreeing_counts(const std::vector<MemberFile*>& members) {
+    std::map<uint8_t, std::string> names_of_count;
+    for (const MemberFile* member : members) {
+        if (member->disk_count) {
+            std::string& names = names_of_count[*member->disk_count];
+            names += (names.empty() ? "" : ", ") + member->name;
+        }
+    }
+    std::string text = "members disagree on disk_count:";
+    for (const auto& [count, names] : names_of_count) {
+        text += (text.back() == ':' ? " " : ", ") + std::to_string(count) + " (" + names + ")";
+    }
+    return text;
+}
+
+}  // namespace
 
 std::optional<unsigned> member_number(const std::string& name) {
     const NameParts parts = split_file_name(name);
@@ -55,6 +74,9 @@ std::vector<std::string> check_set(const std::string& set_name, std::vector<Memb
     }
     if (!count) {
         return problems;  // no header could be read: each file says why
+    }
+    if (votes.size() > 1) {
+        problems.push_back(disagreeing_counts(members));
     }
     for (MemberFile* member : members) {
         if (member->disk_count && *member->disk_count != *count) {

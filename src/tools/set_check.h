@@ -25,8 +25,9 @@ std::optional<unsigned> member_number(const std::string& name);
 void check_member_number(MemberFile& file);
 
 // Checks the members of one set (files whose names have the same base, without regard to case):
-// missing diskettes and duplicate numbers go into the result, members whose disk_count differs
-// from that of most members get a problem of their own.
+// missing diskettes, duplicate numbers and members that disagree on disk_count go into the
+// result; members whose disk_count differs from that of most members also get a problem of
+// their own.
 std::vector<std::string> check_set(const std::string& set_name, std::vector<MemberFile*> members);
 
 }  // namespace kova::tool

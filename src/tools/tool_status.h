@@ -14,6 +14,9 @@ enum ExitCode : int {
     exit_usage = 2,       // unknown command or option, missing or bad argument
     exit_refused = 3,     // an input refused: image size, text too long or not in code page 437
     exit_file_error = 4,  // a file could not be read or written, or would be overwritten
+    // Stopped by SIGINT, SIGTERM or SIGHUP, with nothing left half-made; the program then ends
+    // by the signal itself.
+    exit_interrupted = 130,
 };
 
 struct Status {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -12,7 +13,9 @@
 #include "tools/commands.h"
 #include "tools/fault_text.h"
 #include "tools/file_access.h"
+#include "tools/interruption.h"
 #include "tools/json_text.h"
+#include "tools/progress_bar.h"
 #include "tools/set_check.h"
 
 namespace kova::tool {
@@ -20,24 +23,32 @@ namespace {
 
 constexpr const char* help =
     "Usage: kovatool verify [OPTIONS] PATH...\n"
-    "Checks archive files, and set directories (every NAME._nn file in them), in full: the\n"
-    "signature, every record decoding to whole tracks, nothing missing or left over, the\n"
-    "stored checksums of the data and the label image; for a set also missing members,\n"
-    "members that disagree on the number of diskettes, and a disk_number that is not the\n"
-    "file's number. One line per file (OK, or what is wrong and where), set lines, and a\n"
-    "summary line.\n"
+    "Checks archive files, and set directories (every NAME._nn file in them), in full, as kova\n"
+    "reads them when it writes each file as the first diskette of a run: the signature, every\n"
+    "record read through, the stored checksums of the data and the label image against what\n"
+    "kova would write; for a set also missing members, members that disagree on the number of\n"
+    "diskettes, and a disk_number that is not the file's number. One line per file (OK, or\n"
+    "what is wrong and where), a line per note, set lines, and a summary line. PATH - reads one\n"
+    "archive from standard input.\n"
     "\n"
+    "Oddities that kova writes all the same are notes, with what kova does with them: an\n"
+    "unknown encoding (kova keeps the previous track), packed data that ends short of its\n"
+    "track or runs past it, a packed length above 18,432, a label image header without its\n"
+    "signature, bytes behind the label image.\n"
+    "\n"
+    "      --strict    count every note as damage, for archive makers who want clean files\n"
     "      --json      machine-readable output: one JSON object\n"
     "  -j, --jobs=N    check N files at a time (default: one per processor)\n"
     "\n"
     "A progress bar is drawn on standard error when it is a terminal.\n";
 
-constexpr OptionSpec options[] = {{"json", false}, {"jobs", true, 'j'}};
+constexpr OptionSpec options[] = {{"json", false}, {"jobs", true, 'j'}, {"strict", false}};
 
 struct FileCheck {
     std::string path;
-    MemberFile member;
-    bool unreadable = false;
+    MemberFile member;               // its problems are the file's damage
+    std::vector<std::string> notes;  // what kova tolerates (damage with --strict)
+    Status error;                    // the file could not be read
 };
 
 struct SetCheck {
@@ -47,67 +58,61 @@ struct SetCheck {
 };
 
 // Reads and checks one archive file in full; `file` is the buffer it is read into.
-void check_file(FileCheck& check, std::vector<uint8_t>& file) {
-    Status status = read_whole_file(check.path, file);
-    if (!status.ok()) {
-        check.unreadable = true;
-        // The path leads the line already.
-        check.member.problems.push_back(status.message.substr(check.path.size() + 2));
+void check_file(FileCheck& check, std::vector<uint8_t>& file, bool strict) {
+    check.error = read_whole_file(check.path, file);
+    if (!check.error.ok()) {
         return;
     }
     const ArchiveRead archive = read_archive(file, ImageUse::checksum_only);
     check.member.problems = describe_archive_faults(archive);
-    if (archive.data.fault != ImageFault::header_cut &&
-        archive.data.fault != ImageFault::bad_signature) {
+    check.notes = describe_archive_notes(archive);
+    if (strict) {
+        check.member.problems.insert(check.member.problems.end(), check.notes.begin(),
+                                     check.notes.end());
+        check.notes.clear();
+    }
+    if (archive.data.fault != ImageFault::header_cut && archive.data.signature) {
         check.member.disk_number = archive.data.header.disk_number();
         check.member.disk_count = archive.data.header.disk_count();
     }
     check_member_number(check.member);
 }
 
-// Draws the progress bar over the line it is on.
-void draw_progress(std::ostream& err, std::size_t done, std::size_t total) {
-    constexpr std::size_t width = 30;
-    const std::size_t filled = total == 0 ? width : done * width / total;
-    err << "\rkovatool verify: [" << std::string(filled, '#') << std::string(width - filled, '.')
-        << "] " << done << "/" << total << " files" << std::flush;
-}
-
-// Checks every file, `jobs` at a time.
-void check_files(std::vector<FileCheck>& checks, unsigned jobs, ToolOutput& output) {
+// Checks every file, `jobs` at a time; stops early at an interruption.
+void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, ToolOutput& output) {
     std::atomic<std::size_t> next{0};
     std::size_t done = 0;
     std::mutex mutex;
     std::condition_variable progressed;
-    const bool progress = output.err_is_terminal && checks.size() > 1;
     auto work = [&] {
         std::vector<uint8_t> file;  // one buffer for every file this worker reads
-        for (std::size_t i; (i = next++) < checks.size();) {
-            check_file(checks[i], file);
+        for (std::size_t i; !interrupted() && (i = next++) < checks.size();) {
+            check_file(checks[i], file, strict);
             std::lock_guard lock(mutex);
             ++done;
             progressed.notify_one();
         }
+        std::lock_guard lock(mutex);
+        progressed.notify_one();
     };
+    ProgressBar bar(output, checks.size() > 1);
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < std::min<std::size_t>(jobs, checks.size()); ++i) {
         workers.emplace_back(work);
     }
     {
         std::unique_lock lock(mutex);
-        for (std::size_t drawn = SIZE_MAX; done < checks.size();) {
-            if (progress && drawn != done) {
+        for (std::size_t drawn = SIZE_MAX; done < checks.size() && !interrupted();) {
+            if (drawn != done) {
                 drawn = done;
-                draw_progress(output.err, done, checks.size());
+                bar.draw(done, checks.size(), "files");
             }
-            progressed.wait(lock);
+            // A signal does not wake the wait: look again every little while.
+            progressed.wait_for(lock, std::chrono::milliseconds(50));
         }
     }
     for (std::thread& worker : workers) {
         worker.join();
-    }
-    if (progress) {
-        output.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
     }
 }
 
@@ -117,13 +122,20 @@ std::string lower(std::string text) {
     return text;
 }
 
+FileCheck file_check(const std::string& path, const std::string& name) {
+    FileCheck check;
+    check.path = path;
+    check.member.name = name;
+    return check;
+}
+
 // The files to check, in the order given (a directory's members in name order), and the sets
 // of the directories given.
 Status collect(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
                std::vector<std::pair<SetCheck, std::vector<std::size_t>>>& sets) {
     for (const std::string& path : paths) {
-        if (!is_directory(path)) {
-            checks.push_back({path, {base_name(path), {}, {}, {}}, false});
+        if (path == standard_stream || !is_directory(path)) {
+            checks.push_back(file_check(path, base_name(path)));
             continue;
         }
         std::vector<std::string> names;
@@ -142,34 +154,110 @@ Status collect(const std::vector<std::string>& paths, std::vector<FileCheck>& ch
                 sets.push_back({{path, base, {}}, {}});
             }
             sets[place->second].second.push_back(checks.size());
-            checks.push_back({join_path(path, name), {name, {}, {}, {}}, false});
+            checks.push_back(file_check(join_path(path, name), name));
         }
         if (set_of_base.empty()) {
             return Status::failure(exit_file_error, path + ": no archive files (NAME._nn) in it");
         }
     }
+    if (std::count_if(checks.begin(), checks.end(),
+                      [](const FileCheck& check) { return check.path == standard_stream; }) > 1) {
+        return Status::failure(exit_usage, "standard input (-) can be read only once");
+    }
     return Status::good();
 }
 
-void write_json_list(std::ostream& out, const std::vector<std::string>& items) {
-    out << "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        out << (i ? ", " : "") << json_string(items[i]);
+struct Totals {
+    std::size_t good = 0;
+    std::size_t unreadable = 0;
+    std::size_t notes = 0;
+    std::size_t set_problems = 0;
+    bool all_good(std::size_t files) const { return good == files && set_problems == 0; }
+};
+
+void write_json(std::ostream& out, const std::vector<FileCheck>& checks,
+                const std::vector<std::pair<SetCheck, std::vector<std::size_t>>>& sets,
+                const Totals& totals, bool strict) {
+    out << "{\"files\": [";
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const FileCheck& check = checks[i];
+        const bool good = check.error.ok() && check.member.problems.empty();
+        out << (i ? ", " : "") << "{\"path\": " << json_string(check.path)
+            << ", \"good\": " << (good ? "true" : "false") << ", \"problems\": ";
+        out << json_list(check.member.problems);
+        out << ", \"notes\": ";
+        out << json_list(check.notes);
+        if (!check.error.ok()) {
+            out << ", \"error\": " << json_string(check.error.message);
+        }
+        out << "}";
     }
-    out << "]";
+    out << "], \"sets\": [";
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const SetCheck& set = sets[i].first;
+        out << (i ? ", " : "") << "{\"directory\": " << json_string(set.directory)
+            << ", \"name\": " << json_string(set.name)
+            << ", \"good\": " << (set.problems.empty() ? "true" : "false") << ", \"problems\": ";
+        out << json_list(set.problems);
+        out << "}";
+    }
+    out << "], \"files_checked\": " << checks.size() << ", \"files_good\": " << totals.good
+        << ", \"files_unreadable\": " << totals.unreadable << ", \"notes\": " << totals.notes
+        << ", \"strict\": " << (strict ? "true" : "false")
+        << ", \"good\": " << (totals.all_good(checks.size()) ? "true" : "false") << "}\n";
+}
+
+void write_text(ToolOutput& output, const std::vector<FileCheck>& checks,
+                const std::vector<std::pair<SetCheck, std::vector<std::size_t>>>& sets,
+                const Totals& totals) {
+    for (const FileCheck& check : checks) {
+        if (!check.error.ok()) {
+            report_failure(output, check.error);
+            continue;
+        }
+        std::string line = check.path + ": ";
+        for (std::size_t i = 0; i < check.member.problems.size(); ++i) {
+            line += (i ? "; " : "") + check.member.problems[i];
+        }
+        output.report(check.member.problems.empty() ? line + "OK" : line);
+        for (const std::string& note : check.notes) {
+            output.report(check.path + ": note: " + note);
+        }
+    }
+    for (const auto& [set, members] : sets) {
+        for (const std::string& problem : set.problems) {
+            output.report(join_path(set.directory, set.name) + ": " + problem);
+        }
+    }
+    const std::size_t files = checks.size();
+    std::string summary = "kovatool verify: " + std::to_string(files) +
+                          (files == 1 ? " file, " : " files, ") + std::to_string(totals.good) +
+                          " good, " + std::to_string(files - totals.good - totals.unreadable) +
+                          " damaged";
+    if (totals.unreadable > 0) {
+        summary += ", " + std::to_string(totals.unreadable) + " unreadable";
+    }
+    if (totals.notes > 0) {
+        summary += "; " + std::to_string(totals.notes) + (totals.notes == 1 ? " note" : " notes");
+    }
+    if (!sets.empty()) {
+        summary += "; " + std::to_string(sets.size()) + (sets.size() == 1 ? " set, " : " sets, ") +
+                   std::to_string(totals.set_problems) +
+                   (totals.set_problems == 1 ? " set problem" : " set problems");
+    }
+    output.report(summary);
 }
 
 Status verify(const ParsedArguments& parsed, ToolOutput& output) {
     if (parsed.operands.empty()) {
         return Status::failure(exit_usage,
-                               "kovatool verify: no archive or directory given (see kovatool "
-                               "verify --help)");
+                               "no archive or directory given (see kovatool verify --help)");
     }
     // The files are independent and the report keeps their order, so by default every
     // processor takes a share.
     unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
     if (parsed.has("jobs")) {
-        Status status = parse_number(parsed.value("jobs"), 1, 256, "kovatool verify: -j", jobs);
+        Status status = parse_number(parsed.value("jobs"), 1, 256, "-j", jobs);
         if (!status.ok()) {
             return status;
         }
@@ -180,7 +268,11 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output) {
     if (!status.ok()) {
         return status;
     }
-    check_files(checks, jobs, output);
+    const bool strict = parsed.has("strict");
+    check_files(checks, jobs, strict, output);
+    if (interrupted()) {
+        return interruption_status();
+    }
     for (auto& [set, members] : sets) {
         std::vector<MemberFile*> files;
         for (std::size_t index : members) {
@@ -189,67 +281,30 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output) {
         set.problems = check_set(set.name, files);
     }
 
-    std::size_t good_files = 0;
-    std::size_t set_problems = 0;
+    Totals totals;
+    int code = exit_good;
     for (const FileCheck& check : checks) {
-        good_files += check.member.problems.empty();
+        totals.good += check.error.ok() && check.member.problems.empty();
+        totals.unreadable += !check.error.ok();
+        totals.notes += check.notes.size();
+        code = std::max(code, check.error.code);
     }
     for (const auto& [set, members] : sets) {
-        set_problems += set.problems.size();
+        totals.set_problems += set.problems.size();
     }
-    const bool all_good = good_files == checks.size() && set_problems == 0;
-    // Every problem is in the report already.
-    const Status result = all_good ? Status::good() : Status::failure(exit_damaged, "");
-
+    if (code == exit_good && !totals.all_good(checks.size())) {
+        code = exit_damaged;
+    }
     if (parsed.has("json")) {
-        output.out << "{\"files\": [";
-        for (std::size_t i = 0; i < checks.size(); ++i) {
-            output.out << (i ? ", " : "") << "{\"path\": " << json_string(checks[i].path)
-                       << ", \"good\": " << (checks[i].member.problems.empty() ? "true" : "false")
-                       << ", \"problems\": ";
-            write_json_list(output.out, checks[i].member.problems);
-            output.out << "}";
+        for (const FileCheck& check : checks) {
+            report_failure(output, check.error);
         }
-        output.out << "], \"sets\": [";
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            const SetCheck& set = sets[i].first;
-            output.out << (i ? ", " : "") << "{\"directory\": " << json_string(set.directory)
-                       << ", \"name\": " << json_string(set.name)
-                       << ", \"good\": " << (set.problems.empty() ? "true" : "false")
-                       << ", \"problems\": ";
-            write_json_list(output.out, set.problems);
-            output.out << "}";
-        }
-        output.out << "], \"files_checked\": " << checks.size()
-                   << ", \"files_good\": " << good_files
-                   << ", \"good\": " << (all_good ? "true" : "false") << "}\n";
-        return result;
+        write_json(output.out, checks, sets, totals, strict);
+    } else {
+        write_text(output, checks, sets, totals);
     }
-    for (const FileCheck& check : checks) {
-        output.out << check.path << ": ";
-        if (check.member.problems.empty()) {
-            output.out << "OK\n";
-            continue;
-        }
-        for (std::size_t i = 0; i < check.member.problems.size(); ++i) {
-            output.out << (i ? "; " : "") << check.member.problems[i];
-        }
-        output.out << "\n";
-    }
-    for (const auto& [set, members] : sets) {
-        for (const std::string& problem : set.problems) {
-            output.out << join_path(set.directory, set.name) << ": " << problem << "\n";
-        }
-    }
-    output.out << "kovatool verify: " << checks.size()
-               << (checks.size() == 1 ? " file, " : " files, ") << good_files << " good, "
-               << checks.size() - good_files << " damaged";
-    if (!sets.empty()) {
-        output.out << "; " << sets.size() << (sets.size() == 1 ? " set, " : " sets, ")
-                   << set_problems << (set_problems == 1 ? " set problem" : " set problems");
-    }
-    output.out << "\n";
-    return result;
+    // Every problem is in the report already.
+    return Status::failure(code, "");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
+
+#include "archive/packed_encoder.h"
 
 namespace kova {
 namespace {
@@ -176,6 +179,57 @@ TEST_F(DecodeFixture, NeverWritesPastTrackBytesInsideTheBuffer) {
     EXPECT_EQ(track[4590], 0x02);
     EXPECT_EQ(track[4607], 0x02);
     EXPECT_TRUE(kept(4608, 9216));
+}
+
+// decode_packed takes the pairs of the interior without testing each run; decode_packed_exact
+// tests every one. Both must leave the same bytes and say the same about the data, wherever the
+// data is cut short, whatever track length it is decoded for, and for junk.
+TEST(FastDecodeTest, SameBytesAndResultAsTheExactDecoder) {
+    std::mt19937 random(13);
+    // A track of text lines, each indented by a run of blanks, and one of random bytes with
+    // random runs in it: long and short copy and repeat runs.
+    std::vector<uint8_t> text;
+    for (int line = 0; text.size() < 9216; ++line) {
+        text.insert(text.end(), static_cast<std::size_t>(line % 5) * 4, ' ');
+        for (int i = 0, length = static_cast<int>(random() % 90); i < length; ++i) {
+            text.push_back(static_cast<uint8_t>('a' + random() % 26));
+        }
+        text.push_back('\n');
+    }
+    text.resize(9216);
+    std::vector<uint8_t> mixed(9216);
+    for (std::size_t i = 0; i < mixed.size();) {
+        const std::size_t run = 1 + random() % 300;
+        const auto value = static_cast<uint8_t>(random());
+        for (std::size_t j = 0; j < run && i < mixed.size(); ++j, ++i) {
+            mixed[i] = random() % 2 == 0 ? value : static_cast<uint8_t>(random());
+        }
+    }
+    std::vector<uint8_t> junk(12000);
+    for (uint8_t& byte : junk) {
+        byte = static_cast<uint8_t>(random());
+    }
+
+    std::array<uint8_t, 9216> before;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        before[i] = static_cast<uint8_t>(i * 131 + 7);
+    }
+    for (const std::vector<uint8_t>& packed : {pack_track(text), pack_track(mixed), junk}) {
+        for (const uint16_t track_bytes : {uint16_t{9216}, uint16_t{4608}, uint16_t{600}}) {
+            for (std::size_t length = 0; length <= packed.size(); length += 1 + length / 512) {
+                const std::vector<uint8_t> cut(packed.begin(), packed.begin() + length);
+                std::array<uint8_t, 9216> fast = before;
+                std::array<uint8_t, 9216> exact = before;
+                const PackedDecode a = decode_packed(cut, fast, track_bytes);
+                const PackedDecode b = decode_packed_exact(cut, exact, track_bytes);
+                ASSERT_TRUE(a.fault == b.fault && a.produced == b.produced &&
+                            a.consumed == b.consumed && a.fault_offset == b.fault_offset)
+                    << "track of " << track_bytes << ", " << length << " packed bytes";
+                ASSERT_EQ(fast, exact)
+                    << "track of " << track_bytes << ", " << length << " packed bytes";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -39,13 +39,19 @@ inline ToolRun run_tool(const std::string& tool, const std::vector<std::string>&
     auto quoted = [](const std::string& word) {
         std::string result = "'";
         for (char c : word) {
-            result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            if (c == '\'') {
+                result.append("'\\''");
+            } else {
+                result.push_back(c);
+            }
         }
-        return result + "'";
+        result.push_back('\'');
+        return result;
     };
     std::string command = quoted(tool);
     for (const std::string& argument : arguments) {
-        command += " " + quoted(argument);
+        command.push_back(' ');
+        command.append(quoted(argument));
     }
     return test::run_shell(command);
 }

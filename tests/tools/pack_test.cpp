@@ -46,7 +46,7 @@ TEST_F(PackTest, RefusedInputsWriteNothing) {
         {"a character code page 437 lacks",
          {"--label", path("euro.txt"), path("disk.img")},
          exit_refused,
-         path("euro.txt") + ": U+20AC at line 1, column 3"},
+         path("euro.txt") + ": U+20AC (\u20AC) at line 1, column 3"},
         {"invalid UTF-8",
          {"--label", path("bad.txt"), path("disk.img")},
          exit_refused,
@@ -92,7 +92,8 @@ TEST_F(PackTest, SetNumbersItsMembersAndNeverOverwritesUnasked) {
     const Run again = run(
         {"pack", "--set", "DEMO", "--directory", path("out"), path("two.img"), path("disk.img")});
     EXPECT_EQ(again.code, exit_file_error);
-    EXPECT_EQ(again.err, path("out/DEMO._01") + ": exists already (--force replaces it)\n");
+    EXPECT_EQ(again.err, "kovatool pack: " + path("out/DEMO._01") +
+                             ": exists already (--force replaces it)\n");
     EXPECT_TRUE(read("out/DEMO._01") == before);
     EXPECT_EQ(run({"pack", "--force", "--set", "DEMO", "--directory", path("out"), path("two.img"),
                    path("disk.img")})

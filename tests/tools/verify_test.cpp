@@ -83,25 +83,18 @@ TEST_F(VerifyTest, NamesEachKindOfDamage) {
         {"a flipped byte in a raw record", [&](Bytes& b) { b[record_offsets[raw] + 100] ^= 0x01; },
          "stored checksum 0x"},
         {"a flipped count in a packed record",
-         [&](Bytes& b) { b[record_offsets[packed] + 5] ^= 0x80; }, "packed data"},
-        {"a wrong signature", [](Bytes& b) { b[0] = 'k'; }, "bad signature at byte 0"},
+         [&](Bytes& b) { b[record_offsets[packed] + 5] ^= 0x80; }, "stored checksum 0x"},
+        {"a wrong signature", [](Bytes& b) { b[0] = 'k'; },
+         "bad signature at byte 0 (not \"KOVA\"): kova does not open the file"},
         {"a wrong stored checksum", [](Bytes& b) { b[8] ^= 0xFF; }, "stored checksum 0x"},
-        {"bytes left over",
+        {"an unknown media type", [](Bytes& b) { b[0x0C] = 9; }, "unknown media type 9"},
+        {"bytes behind the data image too few for a label header",
          [](Bytes& b) {
              b.insert(b.end(), {1, 2, 3, 4});
          },
-         "4 bytes left over after the images"},
-        {"an unknown encoding", [&](Bytes& b) { b[record_offsets[3] + 2] = 7; },
-         "an unknown encoding 7 at byte " + std::to_string(record_offsets[3] + 2) +
-             " (cylinder 1 head 1)"},
-        {"a packed length above 18,432",
-         [&](Bytes& b) {
-             b[record_offsets[packed] + 3] = 0x20;
-             b[record_offsets[packed] + 4] = 0x4E;
-         },
-         "packed length 20000 above 18432 in cylinder " + std::to_string(packed / 2) + " head " +
-             std::to_string(packed % 2)},
-        {"a header cut short", [](Bytes& b) { b.resize(700); }, "the file ends inside the header"},
+         "label image: the file ends inside the header at byte "},
+        {"a header cut short", [](Bytes& b) { b.resize(700); },
+         "the file ends inside the header at byte 0 (796 bytes long)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,16 +105,68 @@ TEST_F(VerifyTest, NamesEachKindOfDamage) {
     }
 }
 
-TEST_F(VerifyTest, PackedDataGivingTooFewBytes) {
-    // A packed record that gives 16 bytes for the whole track.
-    const Bytes file = ArchiveFileBuilder()
-                           .header(make_header({1, 1, 1, "", ""}))
-                           .packed(Bytes{0x00, 0x10, 0x5A})
-                           .data();
-    EXPECT_NE(
-        verify_line(file).find("packed data giving 16 bytes for a track of 4608 in cylinder 0 "
-                               "head 0 (record at byte 796)"),
-        std::string::npos);
+// Every oddity kova writes all the same is a note saying what, where and what kova does; the
+// verdict is the checksum's. With --strict a note is damage.
+TEST_F(VerifyTest, OdditiesAreNotesWithWhatKovaDoes) {
+    // The records of `good` with the record of `track` replaced.
+    const auto replaced = [&](std::size_t track, const Bytes& record) {
+        Bytes file(good.begin(), good.begin() + record_offsets[track]);
+        file.insert(file.end(), record.begin(), record.end());
+        file.insert(file.end(), good.begin() + record_offsets[track + 1], good.end());
+        return file;
+    };
+    const std::string at_3 =
+        "cylinder 1 head 1 (record at byte " + std::to_string(record_offsets[3]) + ")";
+    const std::string from_before =
+        "the diskette written before this one (taken as zeros, this file first in a run)";
+    HeaderFields fields;
+    fields.media_type = 1;
+    const Bytes label = encode_image(make_header(fields), image, track_bytes);
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string note;
+    } cases[] = {
+        {"an unknown encoding", replaced(3, {0, 0, 7}),
+         "an unknown encoding 7 in " + at_3 + ": kova keeps the previous track"},
+        {"an unknown encoding first", replaced(0, {0, 0, 0xFF}),
+         "an unknown encoding 255 in cylinder 0 head 0 (record at byte 796): kova keeps the "
+         "track of " +
+             from_before},
+        {"packed length 0", replaced(3, {0, 0, 2, 0, 0}),
+         "packed length 0 in " + at_3 + ": kova keeps the previous track"},
+        {"packed data short of the first track", replaced(0, {0, 0, 2, 3, 0, 0x00, 0x10, 0x5A}),
+         "packed data giving 16 bytes for a track of 4608 in cylinder 0 head 0 (record at byte "
+         "796): kova keeps the rest of the previous track, 4592 bytes of which are those of " +
+             from_before},
+        {"a copy run past the packed data", replaced(3, {0, 0, 2, 2, 0, 0x05, 'a'}),
+         "packed data reaching past its 2 bytes (run at packed byte 0) in " + at_3 +
+             ": kova stops decoding there; kova keeps the rest of the previous track"},
+        {"a label header without its signature",
+         ArchiveFileBuilder()
+             .bytes(good)
+             .bytes(Bytes{'K', 'O', 'V', 'a'})
+             .bytes(Bytes(label.begin() + 4, label.end()))
+             .data(),
+         "label image: header without the \"KOVA\" signature at byte " +
+             std::to_string(good.size()) + ": kova writes it as the label image all the same"},
+        {"bytes behind the label image",
+         ArchiveFileBuilder().bytes(good).bytes(label).bytes(Bytes{1, 2, 3}).data(),
+         "3 bytes behind the label image at byte " + std::to_string(good.size() + label.size()) +
+             ": kova never reads them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("V._01", c.file);
+        const Run verify = run({"verify", path("V._01")});
+        EXPECT_NE(verify.out.find(path("V._01") + ": note: " + c.note + "\n"), std::string::npos)
+            << verify.out;
+        EXPECT_NE(verify.out.find("; 1 note\n"), std::string::npos) << verify.out;
+        const Run strict = run({"verify", "--strict", path("V._01")});
+        EXPECT_EQ(strict.code, exit_damaged);
+        EXPECT_NE(strict.out.find(c.note), std::string::npos) << strict.out;
+        EXPECT_EQ(strict.out.find(": note: "), std::string::npos) << strict.out;
+    }
 }
 
 TEST_F(VerifyTest, TruncationAtEveryRecordBoundaryAndInside) {
@@ -220,8 +265,10 @@ TEST_F(SetVerifyTest, ParallelJobsAndJsonReportTheSame) {
               std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find("\"problems\": [\"diskette 7 missing (SET._07)\"]"), std::string::npos);
-    EXPECT_NE(json.out.find("\"files_checked\": 6, \"files_good\": 5, \"good\": false}"),
-              std::string::npos);
+    EXPECT_NE(json.out.find("\"files_checked\": 6, \"files_good\": 5, \"files_unreadable\": 0, "
+                            "\"notes\": 0, \"strict\": false, \"good\": false}"),
+              std::string::npos)
+        << json.out;
 }
 
 }  // namespace

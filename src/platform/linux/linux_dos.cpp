@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <limits>
 
 #include "platform/dos_names.h"
 #include "platform/linux/dos_paths.h"
@@ -56,8 +55,8 @@ class ChildSignals {
 
 }  // namespace
 
-LinuxDos::LinuxDos(Console& console, BreakVectors& vectors)
-    : console_(console), vectors_(vectors) {}
+LinuxDos::LinuxDos(Console& console, BreakVectors& vectors, OpenedFile& opened)
+    : console_(console), vectors_(vectors), opened_(opened) {}
 
 LinuxDos::~LinuxDos() {
     close_all();
@@ -106,7 +105,7 @@ std::optional<FileHandle> LinuxDos::open_read(std::string_view path) {
     if (!found) {
         return std::nullopt;
     }
-    int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -119,7 +118,10 @@ std::optional<FileHandle> LinuxDos::open_read(std::string_view path) {
     while (files_.count(handle) != 0) {
         ++handle;
     }
-    files_[handle] = fd;
+    files_.emplace(handle, BufferedFile(fd));
+    opened_.name = found->substr(found->find_last_of('/') + 1);
+    ++opened_.openings;
+    opened_handle_ = handle;
     return handle;
 }
 
@@ -128,23 +130,7 @@ int LinuxDos::read(FileHandle handle, std::span<uint8_t> buffer) {
     if (file == files_.end()) {
         return -1;
     }
-    // DOS reads fewer bytes than asked only at the end of the file.
-    std::size_t wanted = std::min<std::size_t>(buffer.size(), std::numeric_limits<int>::max());
-    std::size_t done = 0;
-    while (done < wanted) {
-        ssize_t got = ::read(file->second, buffer.data() + done, wanted - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<int>(done);
+    return file->second.read(buffer);
 }
 
 std::optional<uint32_t> LinuxDos::seek(FileHandle handle, SeekOrigin origin, int32_t offset) {
@@ -152,14 +138,7 @@ std::optional<uint32_t> LinuxDos::seek(FileHandle handle, SeekOrigin origin, int
     if (file == files_.end()) {
         return std::nullopt;
     }
-    int whence = origin == SeekOrigin::start     ? SEEK_SET
-                 : origin == SeekOrigin::current ? SEEK_CUR
-                                                 : SEEK_END;
-    off_t position = lseek(file->second, offset, whence);
-    if (position < 0 || position > std::numeric_limits<uint32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<uint32_t>(position);
+    return file->second.seek(origin, offset);
 }
 
 bool LinuxDos::close(FileHandle handle) {
@@ -167,8 +146,12 @@ bool LinuxDos::close(FileHandle handle) {
     if (file == files_.end()) {
         return false;
     }
-    int fd = file->second;
+    int fd = file->second.fd();
     files_.erase(file);
+    if (handle == opened_handle_) {
+        opened_.name.clear();
+        opened_handle_ = no_file;
+    }
     return ::close(fd) == 0;
 }
 
@@ -196,6 +179,10 @@ int LinuxDos::execute(const std::string& program, const std::vector<std::string>
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         return -1;
+    }
+    // The child may change any file: what is buffered is read again afterwards.
+    for (auto& [handle, file] : files_) {
+        file.forget();
     }
     console_.leave();
     int status = -1;
@@ -238,10 +225,12 @@ void LinuxDos::exit_process(int code) {
 }
 
 void LinuxDos::close_all() {
-    for (auto& [handle, fd] : files_) {
-        ::close(fd);
+    for (auto& [handle, file] : files_) {
+        ::close(file.fd());
     }
     files_.clear();
+    opened_.name.clear();
+    opened_handle_ = no_file;
 }
 
 }  // namespace kova::linux_provider

@@ -6,6 +6,8 @@
 
 #include "platform/dos.h"
 #include "platform/linux/break_vectors.h"
+#include "platform/linux/buffered_file.h"
+#include "platform/linux/opened_file.h"
 
 namespace kova::linux_provider {
 
@@ -26,7 +28,9 @@ class Console {
 
 class LinuxDos : public Dos {
   public:
-    LinuxDos(Console& console, BreakVectors& vectors);
+    // Keeps `opened` up to date with the file opened last while it stays open; it must
+    // outlive the services.
+    LinuxDos(Console& console, BreakVectors& vectors, OpenedFile& opened);
     ~LinuxDos() override;
     LinuxDos(const LinuxDos&) = delete;
     LinuxDos& operator=(const LinuxDos&) = delete;
@@ -41,7 +45,9 @@ class LinuxDos : public Dos {
     // answers any attribute mask.
     std::optional<std::string> find_first(std::string_view pattern,
                                           uint8_t attribute_mask) override;
-    // Regular files only, found without regard to case.
+    // Regular files only, found without regard to case; opened without waiting, so that a FIFO
+    // or a device cannot hold the program up, and refused when the file opened is not regular.
+    // Each is read through a buffer of its own (buffered_file.h).
     std::optional<FileHandle> open_read(std::string_view path) override;
     int read(FileHandle handle, std::span<uint8_t> buffer) override;
     std::optional<uint32_t> seek(FileHandle handle, SeekOrigin origin, int32_t offset) override;
@@ -59,7 +65,9 @@ class LinuxDos : public Dos {
 
     Console& console_;
     BreakVectors& vectors_;
-    std::map<FileHandle, int> files_;  // DOS handle to file descriptor
+    OpenedFile& opened_;
+    FileHandle opened_handle_ = no_file;  // the handle of the file `opened_` names
+    std::map<FileHandle, BufferedFile> files_;
 };
 
 }  // namespace kova::linux_provider

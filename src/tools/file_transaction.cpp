@@ -1,0 +1,190 @@
+#include "tools/file_transaction.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "tools/file_access.h"
+#include "tools/interruption.h"
+
+namespace kova::tool {
+namespace {
+
+Status exists_already(const std::string& path) {
+    return Status::failure(exit_file_error, path + ": exists already (--force replaces it)");
+}
+
+// Errors by which a file system says it has no such rename.
+bool rename_unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EPERM;
+}
+
+// A new file's name beside `path`, hidden, made by mkstemp: `path`'s directory, "." and its
+// name, then a unique tail.
+int make_temporary(const std::string& path, const char* tail, std::string& name) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    name = directory + "." + base_name(path) + tail;
+    return ::mkstemp(name.data());
+}
+
+// Writes all of `bytes` to `fd`, in pieces, stopping at an interruption.
+Status write_all(int fd, std::span<const uint8_t> bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t written =
+            ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20));
+        if (interrupted()) {
+            return interruption_status();
+        }
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno_failure(path, "cannot write");
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return Status::good();
+}
+
+// Renames `from` to `to` unless `to` exists: 0, or the errno.
+int rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (!rename_unsupported(errno)) {
+        return errno;
+    }
+    // Take the name with an exclusive create, then put the file over that placeholder.
+    const int placeholder = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (placeholder < 0) {
+        return errno;
+    }
+    ::close(placeholder);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FileTransaction::~FileTransaction() {
+    if (!committed_) {
+        roll_back();
+    }
+}
+
+Status FileTransaction::make_directories(const std::string& path) {
+    return kova::tool::make_directories(path, made_directories_);
+}
+
+Status FileTransaction::check_free(const std::string& path) const {
+    if (is_directory(path)) {
+        return Status::failure(exit_file_error, path + ": is a directory");
+    }
+    if (!overwrite_ && path_exists(path)) {
+        return exists_already(path);
+    }
+    return Status::good();
+}
+
+Status FileTransaction::add(const std::string& path, std::span<const uint8_t> bytes) {
+    Entry entry{path, "", "", false};
+    const int fd = make_temporary(path, ".XXXXXX", entry.temporary);
+    if (fd < 0) {
+        return errno_failure(path, "cannot create");
+    }
+    entries_.push_back(entry);
+    // mkstemp makes the file for its owner only; give it the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    Status status = write_all(fd, bytes, path);
+    if (status.ok() && ::fsync(fd) != 0) {
+        status = errno_failure(path, "cannot write");
+    }
+    if (::close(fd) != 0 && status.ok()) {
+        status = errno_failure(path, "cannot write");
+    }
+    return status;
+}
+
+Status FileTransaction::place(Entry& entry) {
+    int error = rename_no_replace(entry.temporary, entry.path);
+    if (error == EEXIST && overwrite_) {
+        if (is_directory(entry.path)) {
+            return Status::failure(exit_file_error, entry.path + ": is a directory");
+        }
+        // The file it replaces waits under a name of its own until the commit has ended, so
+        // that a failure can put it back.
+        const int fd = make_temporary(entry.path, ".old.XXXXXX", entry.replaced);
+        if (fd < 0) {
+            return errno_failure(entry.path, "cannot replace");
+        }
+        ::close(fd);
+        if (::rename(entry.path.c_str(), entry.replaced.c_str()) != 0) {
+            Status failure = errno_failure(entry.path, "cannot replace");
+            ::unlink(entry.replaced.c_str());
+            entry.replaced.clear();
+            return failure;
+        }
+        error = ::rename(entry.temporary.c_str(), entry.path.c_str()) == 0 ? 0 : errno;
+    }
+    if (error == EEXIST) {
+        return exists_already(entry.path);
+    }
+    if (error != 0) {
+        errno = error;
+        return errno_failure(entry.path, "cannot create");
+    }
+    entry.placed = true;
+    entry.temporary.clear();
+    return Status::good();
+}
+
+Status FileTransaction::commit() {
+    for (Entry& entry : entries_) {
+        Status status = interrupted() ? interruption_status() : place(entry);
+        if (!status.ok()) {
+            roll_back();
+            return status;
+        }
+    }
+    committed_ = true;
+    for (const Entry& entry : entries_) {
+        if (!entry.replaced.empty()) {
+            ::unlink(entry.replaced.c_str());
+        }
+    }
+    return Status::good();
+}
+
+void FileTransaction::roll_back() {
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        if (!entry->temporary.empty()) {
+            ::unlink(entry->temporary.c_str());
+        }
+        if (entry->placed) {
+            ::unlink(entry->path.c_str());
+        }
+        if (!entry->replaced.empty()) {
+            ::rename(entry->replaced.c_str(), entry->path.c_str());
+        }
+    }
+    entries_.clear();
+    for (auto directory = made_directories_.rbegin(); directory != made_directories_.rend();
+         ++directory) {
+        ::rmdir(directory->c_str());
+    }
+    made_directories_.clear();
+}
+
+}  // namespace kova::tool

@@ -1,0 +1,62 @@
+#pragma once
+// The files one command makes, made whole or not at all. Each file is written to a temporary
+// file beside its place and synced; commit() then gives every one its name. Until the commit
+// has finished, a failure, an interruption or the end of the transaction removes every
+// temporary file, takes back the files already placed (putting back any file that --force
+// replaced) and removes the directories it made.
+//
+// A new file is placed without replacing one that appeared meanwhile: renameat2 with
+// RENAME_NOREPLACE, atomic; where the file system lacks it (exFAT, FAT and other file systems
+// without hard links, many FUSE ones) the name is first taken with an exclusive create, then the
+// file renamed over that empty placeholder.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/tool_status.h"
+
+namespace kova::tool {
+
+class FileTransaction {
+  public:
+    // With `overwrite`, files that exist already are replaced; otherwise they are refused.
+    explicit FileTransaction(bool overwrite) : overwrite_(overwrite) {}
+    ~FileTransaction();
+    FileTransaction(const FileTransaction&) = delete;
+    FileTransaction& operator=(const FileTransaction&) = delete;
+
+    // Makes `path` a directory, with its missing parents; the transaction takes back the ones
+    // it made.
+    Status make_directories(const std::string& path);
+
+    // Refuses, before anything is written, a path that exists already (unless overwriting) or
+    // that is a directory.
+    Status check_free(const std::string& path) const;
+
+    // Writes `bytes` to a temporary file that is to become `path`, and syncs it.
+    Status add(const std::string& path, std::span<const uint8_t> bytes);
+
+    // Places every file added. On a failure or an interruption, everything is taken back.
+    Status commit();
+
+    // Takes back everything done so far (also done by the destructor before a commit).
+    void roll_back();
+
+  private:
+    struct Entry {
+        std::string path;
+        std::string temporary;  // the written file until it is placed
+        std::string replaced;   // where a file it replaced waits until the commit ends
+        bool placed = false;
+    };
+    Status place(Entry& entry);
+
+    bool overwrite_;
+    bool committed_ = false;
+    std::vector<Entry> entries_;
+    std::vector<std::string> made_directories_;
+};
+
+}  // namespace kova::tool

@@ -1,0 +1,29 @@
+#pragma once
+// A progress bar on the error stream, drawn only when a person watches it (a terminal), kept to
+// one line of the terminal's width and cleared completely when it ends or is interrupted.
+
+#include <cstddef>
+
+#include "tools/tool_output.h"
+
+namespace kova::tool {
+
+class ProgressBar {
+  public:
+    // Draws nothing unless `wanted` and the error stream is a terminal.
+    ProgressBar(ToolOutput& output, bool wanted);
+    // Clears the line it drew.
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    // "kovatool verify: [#####.....] 3/10 files" over the line it is on.
+    void draw(std::size_t done, std::size_t total, const char* unit);
+
+  private:
+    ToolOutput& output_;
+    bool shown_;
+    std::size_t drawn_ = 0;  // the longest line drawn, in columns
+};
+
+}  // namespace kova::tool

@@ -4,9 +4,9 @@
 // (taken modulo 7: its size), eight dialog answers (one per bit, 1 Enter), then the boot sector
 // (512 bytes, zeros where the input ends).
 //
-// Identification may only accept a diskette of the header's type, with that type's track length
-// and the boot sector as read; invalidation, from whatever boot sector it finds, must stay off
-// sector 0 and end.
+// Identification may only accept a diskette of the header's type, with that type's track length,
+// the boot sector as read and the medium's own geometry; invalidation, from whatever boot sector
+// it finds, must stay off sector 0 and inside the medium, and end.
 
 #include <algorithm>
 #include <cstddef>
@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             require(kova.diskette.track_bytes == row.sectors_per_track * kova::sector_bytes);
             require(std::equal(boot_sector.begin(), boot_sector.end(),
                                kova.diskette.boot_buffer.begin()));
+            require(row.sectors_per_track == inserted.sectors_per_track &&
+                    row.heads == inserted.heads && row.cylinders == inserted.cylinders);
         }
     } catch (const kova::test::ScriptExhausted&) {
         // More dialogs than answers: identification ends here; invalidation follows all the same.
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     disk.calls.clear();
     kova::invalidate_diskette(kova);
     for (const kova::test::DiskCall& call : disk.calls) {
-        require(call.kind != kova::test::DiskCallKind::absolute_write || call.sector != 0);
+        require(call.kind != kova::test::DiskCallKind::absolute_write ||
+                (call.sector != 0 && call.sector < inserted.total_sectors()));
     }
     const std::vector<uint8_t>* after = disk.image(0);
     require(after != nullptr && std::equal(boot_sector.begin(), boot_sector.end(), after->begin()));

@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t checksum_offset = 0x08;
 constexpr std::size_t media_type_offset = 0x0C;
 constexpr std::size_t disk_number_offset = 0x0D;
-constexpr std::size_t disk_count_offset = 0x0E;
 
 std::string field_text(const std::array<uint8_t, header_bytes>& bytes, std::size_t offset,
                        std::size_t size) {

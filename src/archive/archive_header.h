@@ -19,6 +19,7 @@
 namespace kova {
 
 constexpr std::size_t header_bytes = 796;
+constexpr std::size_t disk_count_offset = 0x0E;
 constexpr std::size_t description_offset = 0x0F;
 constexpr std::size_t description_field = 60;
 constexpr std::size_t label_text_offset = 0x4B;

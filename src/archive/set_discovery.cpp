@@ -44,12 +44,13 @@ int find_archive_set(Kova& kova) {
     NameParts parts = split_file_name(*found);
     kova.archive.set_name = parts.base;
     kova.archive.single_disk_number = disk_number_from_extension(parts.extension);
-    // A short read and the signature are not tested here: the diskette loop opens the file again
-    // with open_archive. A file that cannot be read at all counts as not found, since its header
-    // would otherwise stand in as a set of no diskettes that is "complete" at once.
-    const bool read_failed = read_header(dos, *file, kova.archive.data_header) < 0;
+    // The signature is not tested here: the diskette loop opens the file again with
+    // open_archive. A file that cannot be read, or that ends before its disk count, counts as
+    // not found, since the initial header would otherwise stand in as a set of no diskettes that
+    // is "complete" at once.
+    const int count = read_header(dos, *file, kova.archive.data_header);
     dos.close(*file);
-    return read_failed ? 1 : 0;
+    return count < static_cast<int>(disk_count_offset) + 1 ? 1 : 0;
 }
 
 int open_archive(Kova& kova, const std::string& name) {

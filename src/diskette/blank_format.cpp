@@ -58,7 +58,7 @@ std::optional<std::array<uint8_t, sector_bytes>> standard_boot_sector(MediaType 
     put_le16(bytes, 0x0E, reserved_sectors);
     boot[0x10] = fat_count;
     put_le16(bytes, 0x11, layout->root_entries);
-    put_le16(bytes, 0x13, geometry->cylinders * geometry->heads * geometry->sectors_per_track);
+    put_le16(bytes, 0x13, static_cast<uint16_t>(geometry->total_sectors()));
     boot[0x15] = static_cast<uint8_t>(geometry->media_descriptor);
     put_le16(bytes, 0x16, layout->sectors_per_fat);
     put_le16(bytes, 0x18, geometry->sectors_per_track);
@@ -82,8 +82,7 @@ std::vector<uint8_t> blank_diskette_image(MediaType media_type, uint32_t volume_
     }
     const MediaGeometry& geometry = *media_geometry(media_type);
     const FatLayout& layout = *fat_layout(media_type);
-    std::size_t total = std::size_t{geometry.cylinders} * geometry.heads *
-                        geometry.sectors_per_track * sector_bytes;
+    std::size_t total = std::size_t{geometry.total_sectors()} * sector_bytes;
     std::size_t root_start = reserved_sectors + std::size_t{fat_count} * layout.sectors_per_fat;
     std::size_t data_start = root_start + layout.root_entries * 32 / sector_bytes;
 

@@ -20,6 +20,10 @@ struct DisketteState {
     // How many invalidations the run has made, so that a transfer can tell whether its diskette
     // was invalidated on the way.
     uint32_t invalidations = 0;
+    // On when the diskette in hand was counted as done without holding its image (a checksum
+    // error answered with Enter, an invalidation during a transfer that then went on). The data
+    // transfer clears it, so a diskette done again from its start is judged afresh.
+    uint8_t image_missing = 0x00;
 
     uint16_t inserted_media_type = 0;
     uint16_t media_index = 0;

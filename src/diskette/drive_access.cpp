@@ -51,11 +51,16 @@ int generic_ioctl(Kova& kova, uint8_t minor_code, std::span<uint8_t> block) {
     return state.ioctl_failed;
 }
 
+int get_medium_parameters(Kova& kova, uint8_t drive_index,
+                          std::span<uint8_t, device_params_bytes> block) {
+    kova.diskette.ioctl_drive = drive_index + 1;
+    block[special_functions_offset] = current_parameters;
+    return generic_ioctl(kova, ioctl_get_device_parameters, block);
+}
+
 int set_drive_geometry(Kova& kova, uint8_t drive_index, uint16_t sectors_per_track) {
     DisketteState& state = kova.diskette;
-    state.ioctl_drive = drive_index + 1;
-    state.device_params[special_functions_offset] = current_parameters;
-    if (generic_ioctl(kova, ioctl_get_device_parameters, state.device_params) != 0) {
+    if (get_medium_parameters(kova, drive_index, state.device_params) != 0) {
         return 1;
     }
     state.saved_device_params = state.device_params;
@@ -77,6 +82,10 @@ int write_track(Kova& kova, const TrackRequest& request) {
 
 int read_track(Kova& kova, const TrackRequest& request) {
     return transfer_track(kova, request, ioctl_read_track);
+}
+
+int reset_disk(Kova& kova) {
+    return kova.platform.disk.disk_reset() ? 0 : 1;
 }
 
 uint8_t cmos_drive_type(Kova& kova, char letter) {

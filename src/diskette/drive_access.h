@@ -26,10 +26,17 @@ int read_sector(Kova& kova, uint16_t sector);
 int write_sector(Kova& kova, uint16_t sector, std::span<const uint8_t, sector_bytes> buffer);
 // INT 21h function 440Dh, category 08h, for ioctl_drive; the new value of ioctl_failed.
 int generic_ioctl(Kova& kova, uint8_t minor_code, std::span<uint8_t> block);
+// Get device parameters (60h) of the medium in drive `drive_index` into `block`, which is laid
+// out as device_params; the new value of ioctl_failed.
+int get_medium_parameters(Kova& kova, uint8_t drive_index,
+                          std::span<uint8_t, device_params_bytes> block);
 int set_drive_geometry(Kova& kova, uint8_t drive_index, uint16_t sectors_per_track);
 int restore_drive_geometry(Kova& kova, uint8_t drive_index);
 int write_track(Kova& kova, const TrackRequest& request);
 int read_track(Kova& kova, const TrackRequest& request);
+// INT 21h function 0Dh: 0 when everything written is on the media, 1 when a drive could not
+// put it there.
+int reset_disk(Kova& kova);
 // The CMOS drive type of drive 'A' (high nibble of register 10h) or of any other letter (low).
 uint8_t cmos_drive_type(Kova& kova, char letter);
 

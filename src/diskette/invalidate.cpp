@@ -2,27 +2,33 @@
 
 #include <algorithm>
 
-#include "diskette/blank_format.h"
 #include "diskette/drive_access.h"
-#include "platform/little_endian.h"
+#include "diskette/fat_area.h"
 
 namespace kova {
 namespace {
 
-// The BIOS parameter block fields that say where the FATs and the root directory lie.
-struct FatFields {
-    uint16_t bytes_per_sector;
-    uint8_t sectors_per_cluster;
-    uint8_t fat_count;
-    uint16_t root_entries;
-    uint16_t total_sectors;
-    uint8_t media_descriptor;
-    uint16_t sectors_per_fat;
-};
+// The area a boot sector describes on the medium of the identified format, or that format's
+// standard area when the boot sector describes none that fits.
+std::optional<FatArea> area_or_standard(std::span<const uint8_t, sector_bytes> boot,
+                                        const DisketteState& state) {
+    const MediaGeometry* geometry = media_geometry(state.inserted_media_type);
+    std::optional<FatArea> area =
+        geometry != nullptr ? fat_area(boot, geometry->total_sectors()) : std::nullopt;
+    return area ? area : standard_fat_area(state.inserted_media_type);
+}
 
-FatFields fat_fields(std::span<const uint8_t, sector_bytes> boot) {
-    return {get_le16(boot, 0x0B), boot[0x0D], boot[0x10],          get_le16(boot, 0x11),
-            get_le16(boot, 0x13), boot[0x15], get_le16(boot, 0x16)};
+// The area of the file system now on the diskette. Once cylinder 0 has been written it is the
+// image's, not the blank's, so sector 0 is read again (as part of track 0, which does not count
+// as the user changing the diskette).
+std::optional<FatArea> area_on_diskette(Kova& kova) {
+    DisketteState& state = kova.diskette;
+    TrackRequest first_sector{
+        state.target_drive_index, 0, 0, 1, 1, FarAddress{0, scratch_sector_segment}};
+    if (read_track(kova, first_sector) != 0) {
+        return standard_fat_area(state.inserted_media_type);
+    }
+    return area_or_standard(state.scratch_sector, state);
 }
 
 }  // namespace
@@ -30,45 +36,40 @@ FatFields fat_fields(std::span<const uint8_t, sector_bytes> boot) {
 void invalidate_diskette(Kova& kova) {
     DisketteState& state = kova.diskette;
     ++state.invalidations;
-    FatFields fields = fat_fields(state.boot_buffer);
-    if (fields.bytes_per_sector != sector_bytes || fields.sectors_per_cluster == 0) {
-        // Parameters like these mean nothing for a diskette of 512-byte sectors (and would
-        // divide by zero); the image written over it has the standard layout of its format,
-        // so that layout is what gets cleared.
-        std::optional<std::array<uint8_t, sector_bytes>> standard =
-            standard_boot_sector(state.inserted_media_type);
-        if (!standard) {
-            return;
-        }
-        fields = fat_fields(*standard);
-    }
-    // 16-bit arithmetic throughout, as the diskette's own numbers are.
-    uint16_t root_sectors = static_cast<uint16_t>(fields.root_entries * 32) / sector_bytes;
-    uint16_t fat_area = static_cast<uint16_t>(fields.fat_count * fields.sectors_per_fat);
-    uint16_t last_sector = static_cast<uint16_t>(fat_area + root_sectors);
-    uint16_t cluster_estimate = fields.total_sectors / fields.sectors_per_cluster;
+    const std::optional<FatArea> blank = area_or_standard(state.boot_buffer, state);
+    const std::optional<FatArea> now = area_on_diskette(kova);
 
     // Every write is attempted whatever became of the one before: the caller reports the
-    // failure that led here, and each sector cleared helps.
+    // failure that led here, and each sector cleared helps. The FATs and root directories of
+    // both file systems are cleared, each sector once, in order.
     std::span<uint8_t, sector_bytes> scratch = state.scratch_sector;
     std::fill(scratch.begin(), scratch.end(), 0x00);
-    for (uint32_t sector = 1; sector <= last_sector; ++sector) {
-        write_sector(kova, static_cast<uint16_t>(sector), scratch);
+    const uint32_t first =
+        std::min(blank ? blank->first_fat : UINT16_MAX, now ? now->first_fat : UINT16_MAX);
+    const uint32_t end = std::max(blank ? blank->end() : 0, now ? now->end() : 0);
+    auto inside = [](const std::optional<FatArea>& area, uint32_t sector) {
+        return area && sector >= area->first_fat && sector < area->end();
+    };
+    for (uint32_t sector = first; sector < end; ++sector) {
+        if (inside(blank, sector) || inside(now, sector)) {
+            write_sector(kova, static_cast<uint16_t>(sector), scratch);
+        }
     }
-    // Entries 0 and 1 of an empty FAT: three bytes for 12-bit entries, four for 16-bit ones.
-    scratch[0] = fields.media_descriptor;
+    if (!now) {
+        return;
+    }
+    // Entries 0 and 1 of an empty FAT, in the FATs of the file system that is now on the
+    // diskette only: written where another layout keeps its root directory, they would show as
+    // an entry there. Three bytes for 12-bit entries, four for 16-bit ones.
+    scratch[0] = now->media_descriptor;
     scratch[1] = 0xFF;
     scratch[2] = 0xFF;
-    if (cluster_estimate >= 4087) {
+    if (now->wide_entries) {
         scratch[3] = 0xFF;
     }
-    for (uint16_t copy = 0; copy < fields.fat_count; ++copy) {
-        // A FAT size that wraps the sector number to 0 would put a FAT start over the boot
-        // sector, which the invalidation never touches.
-        auto fat_start = static_cast<uint16_t>(copy * fields.sectors_per_fat + 1);
-        if (fat_start != 0) {
-            write_sector(kova, fat_start, scratch);
-        }
+    for (uint32_t copy = 0; copy < now->fat_count; ++copy) {
+        write_sector(kova, static_cast<uint16_t>(now->first_fat + copy * now->sectors_per_fat),
+                     scratch);
     }
 }
 

@@ -15,6 +15,8 @@ struct MediaGeometry {
     uint16_t heads;
     uint16_t sectors_per_track;
     uint16_t cylinders;
+
+    uint32_t total_sectors() const { return uint32_t{cylinders} * heads * sectors_per_track; }
 };
 
 // Rows 0 to 6 and an end row of zeros.

@@ -55,11 +55,13 @@ int transfer_track(Kova& kova, uint16_t cylinder, uint16_t head, uint32_t& posit
     return 0;
 }
 
-// A label diskette is made unusable by writing zeros over cylinder 0 head 0; the result is not
-// looked at, since a failure has run the drive failure handling.
+// A label diskette is made unusable by writing zeros over cylinder 0 head 0, put on the medium
+// at once; the result is not looked at, since a failure has run the drive failure handling.
 void clear_first_track(Kova& kova) {
     std::fill_n(kova.archive.track_buffer.begin(), kova.diskette.track_bytes, 0);
-    write_image_track(kova, 0, 0);
+    if (write_image_track(kova, 0, 0) == 0 && reset_disk(kova) != 0) {
+        drive_failure(kova);
+    }
 }
 
 int transfer_image(Kova& kova, Image image) {
@@ -72,6 +74,9 @@ int transfer_image(Kova& kova, Image image) {
     uint32_t position = 0;
     uint32_t sum = 0;
     const uint32_t invalidations = kova.diskette.invalidations;
+    if (image == Image::data) {
+        kova.diskette.image_missing = flag_off;  // a diskette done again starts afresh
+    }
 
     if (image == Image::label) {
         set_cursor(kova, 18, 23);
@@ -105,11 +110,17 @@ int transfer_image(Kova& kova, Image image) {
             }
         }
     }
+    // Tracks read back may still be on their way to the medium (an image file's pages, a
+    // drive's cache): a diskette whose writes cannot be put there does not hold its image.
+    if (writing && reset_disk(kova) != 0) {
+        drive_failure(kova);
+        return 1;
+    }
     if (restore_drive_geometry(kova, drive) != 0) {
         return geometry_failure(kova);
     }
     if (writing && sum != header.stored_checksum()) {
-        kova.frame.image_missing = flag_on;
+        kova.diskette.image_missing = flag_on;
         if (image == Image::data) {
             invalidate_diskette(kova);
         } else {
@@ -123,7 +134,7 @@ int transfer_image(Kova& kova, Image image) {
     // written after it do not make it valid again, whatever the sum says. A data image that was
     // only passed over is damaged all the same: the label image behind it may be lost with it.
     if (kova.diskette.invalidations != invalidations) {
-        kova.frame.image_missing = flag_on;
+        kova.diskette.image_missing = flag_on;
     }
     clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
                  kova.ui.attr_reverse);

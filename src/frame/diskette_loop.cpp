@@ -53,7 +53,7 @@ int8_t run_set(Kova& kova) {
         frame.retry_disk = flag_off;
         frame.archive_path = archive_file_name(kova.archive.set_name, number);
         if (open_archive(kova, frame.archive_path) != 0) {
-            frame.image_missing = flag_on;
+            frame.set_incomplete = flag_on;
             ++number;  // skipped; result keeps its value
             continue;
         }
@@ -92,13 +92,19 @@ int8_t run_set(Kova& kova) {
         if (frame.retry_disk != flag_off) {
             continue;  // the same diskette again, from the opening of its file
         }
+        if (kova.diskette.image_missing != flag_off) {
+            frame.set_incomplete = flag_on;
+        }
         // Among selected diskettes the last one is followed by the first.
         if (number == kova.archive.data_header.disk_count() && kova.ui.transfer_all == flag_off) {
             number = 0;
         }
         ++number;
     }
-    return result == 0 && frame.image_missing != flag_off ? 1 : result;
+    // A header that shrank the set leaves the diskettes the overview announced beyond it
+    // unwritten.
+    const bool shrunk = kova.archive.data_header.disk_count() < kova.ui.announced_disk_count;
+    return result == 0 && (frame.set_incomplete != flag_off || shrunk) ? 1 : result;
 }
 
 int8_t run_single(Kova& kova) {
@@ -107,7 +113,7 @@ int8_t run_single(Kova& kova) {
     uint16_t number = kova.archive.single_disk_number;
     if (open_archive(kova, kova.frame.archive_path) != 0 ||
         prompt_for_diskette(kova, number) != 0 || identify_diskette(kova) != 0 ||
-        transfer_disk(kova) != 0 || kova.frame.image_missing != flag_off) {
+        transfer_disk(kova) != 0 || kova.diskette.image_missing != flag_off) {
         return 1;
     }
     return 0;

@@ -28,10 +28,9 @@ struct FrameState {
     uint8_t saved_break_flag = 0;
     std::array<InterruptHandler, 3> kept_vectors{};  // INT 1Bh, 23h, 24h as found at start
     uint8_t retry_disk = flag_off;
-    // On once a diskette of the run was passed over or counted as done without holding its
-    // image (a checksum error answered with Enter, an invalidation during a transfer that then
-    // went on, an archive file given up): the run then cannot end as complete.
-    uint8_t image_missing = flag_off;
+    // On once a diskette of the set was passed over (its archive file given up) or was done
+    // without holding its image: the run then cannot end as complete.
+    uint8_t set_incomplete = flag_off;
 };
 
 }  // namespace kova

@@ -23,7 +23,16 @@ constexpr uint8_t ioctl_read_track = 0x61;
 // device attributes (16-bit), 04h cylinders (16-bit), 06h media type, 07h the BIOS parameter
 // block (31 bytes), 26h track layout count (16-bit), 28h the layout entries {sector number,
 // sector size} (16-bit each).
+constexpr std::size_t device_params_bpb = 0x07;
 constexpr std::size_t device_params_layout_count = 0x26;
+
+// Fields of a BIOS parameter block, from its first byte; a boot sector holds one at 0Bh.
+constexpr std::size_t boot_sector_bpb = 0x0B;
+constexpr std::size_t bpb_bytes = 31;
+constexpr std::size_t bpb_total_sectors = 0x08;        // 16-bit; 0 when the large count holds it
+constexpr std::size_t bpb_sectors_per_track = 0x0D;    // 16-bit
+constexpr std::size_t bpb_heads = 0x0F;                // 16-bit
+constexpr std::size_t bpb_large_total_sectors = 0x15;  // 32-bit
 constexpr std::size_t device_params_layout_entries = 0x28;
 
 // The track block of 41h and 61h, 13 bytes: 00h special functions (0), 01h head, 03h cylinder,
@@ -51,6 +60,10 @@ class DiskServices {
     // block too short for the call, an unresolvable address, or any failure of the drive.
     virtual bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                                std::span<uint8_t> block, const FarMemory& memory) = 0;
+
+    // INT 21h function 0Dh, disk reset: everything written so far is put on the media of all
+    // drives. DOS reports nothing; false here when a drive could not put its writes on its medium.
+    virtual bool disk_reset() = 0;
 };
 
 }  // namespace kova

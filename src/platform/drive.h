@@ -45,6 +45,7 @@ enum class FlushPoint {
     before_read,         // what is read next must come from the medium, not from a cache
     after_sector_write,  // an absolute sector write must now be on the medium for good
     track_layout_set,    // a transfer starts or ends: everything written must be on the medium
+    disk_reset,          // the program asks for everything written to be on the medium now
 };
 
 class Drive {

@@ -12,13 +12,10 @@ constexpr std::size_t device_type_offset = 0x01;
 constexpr std::size_t attributes_offset = 0x02;
 constexpr std::size_t cylinders_offset = 0x04;
 constexpr std::size_t media_type_offset = 0x06;
-constexpr std::size_t bpb_offset = 0x07;
-constexpr std::size_t bpb_bytes = 31;
 constexpr uint8_t current_medium_bit = 0x01;
 
 // The boot sector's parameters from bytes per sector (0Bh) to the large sector count, 25 bytes;
 // the block's BIOS parameter block has 6 reserved bytes more.
-constexpr std::size_t boot_bpb_offset = 0x0B;
 constexpr std::size_t boot_bpb_bytes = 25;
 
 std::optional<MediumGeometry> readable_medium(Drive& drive) {
@@ -113,6 +110,16 @@ bool DriveDiskServices::generic_ioctl(uint8_t drive_number, uint8_t category, ui
     }
 }
 
+bool DriveDiskServices::disk_reset() {
+    bool all_on_media = true;
+    for (uint8_t index = 0; index < drives_.size(); ++index) {
+        if (Drive* drive = drive_at(index); drive != nullptr) {
+            all_on_media = drive->flush(FlushPoint::disk_reset) && all_on_media;
+        }
+    }
+    return all_on_media;
+}
+
 bool DriveDiskServices::get_device_parameters(Drive& drive, std::span<uint8_t> block) {
     // The drive's default parameters are not known here, only the medium's.
     if (block.size() < device_params_layout_count || (block[0] & current_medium_bit) == 0) {
@@ -133,8 +140,16 @@ bool DriveDiskServices::get_device_parameters(Drive& drive, std::span<uint8_t> b
     put_le16(block, cylinders_offset, type == drive_type_360k ? 40 : 80);
     // A 1.2M drive tells a 40-cylinder medium by media type 1.
     block[media_type_offset] = type == drive_type_1200k && medium->cylinders == 40 ? 1 : 0;
-    std::fill_n(block.begin() + bpb_offset, bpb_bytes, 0);
-    std::copy_n(boot.begin() + boot_bpb_offset, boot_bpb_bytes, block.begin() + bpb_offset);
+    std::fill_n(block.begin() + device_params_bpb, bpb_bytes, 0);
+    std::copy_n(boot.begin() + boot_sector_bpb, boot_bpb_bytes, block.begin() + device_params_bpb);
+    // The drive knows the medium's shape better than a boot sector can claim it: an image
+    // file's size, the floppy driver's detected format.
+    std::span<uint8_t> bpb = block.subspan(device_params_bpb, bpb_bytes);
+    const uint32_t total = medium->total_sectors();
+    put_le16(bpb, bpb_total_sectors, total <= 0xFFFF ? static_cast<uint16_t>(total) : 0);
+    put_le16(bpb, bpb_sectors_per_track, medium->sectors_per_track);
+    put_le16(bpb, bpb_heads, medium->heads);
+    put_le32(bpb, bpb_large_total_sectors, total <= 0xFFFF ? 0 : total);
     return true;
 }
 

@@ -25,10 +25,12 @@ class DriveDiskServices : public DiskServices {
 
     // Minor codes 60h (get device parameters: only with special functions bit 0 set, the
     // parameters of the medium in the drive; the BIOS parameter block comes from its boot
-    // sector), 40h (set device parameters: only the track layout is taken; a count of 0 stands
-    // for the medium's own layout of sectors 1 to N), 41h (write track) and 61h (read track).
+    // sector, but for the geometry, which is the medium's own), 40h (set device parameters: only
+    // the track layout is taken; a count of 0 stands for the medium's own layout of sectors 1 to
+    // N), 41h (write track) and 61h (read track).
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override;
+    bool disk_reset() override;
 
   private:
     struct LayoutEntry {

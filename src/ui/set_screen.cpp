@@ -77,8 +77,9 @@ int show_set_screen(Kova& kova) {
     draw_box(kova, 9, 8, 17, 69, ui.attr_reverse);
     show_block(kova, msg_transfer_menu, ui.attr_normal);
     set_cursor(kova, 12, 13);
+    ui.announced_disk_count = kova.archive.data_header.disk_count();
     console_write(kova, format_text_line(kova, "The total number of diskettes in this set is:  %d.",
-                                         kova.archive.data_header.disk_count()));
+                                         ui.announced_disk_count));
     draw_item(kova, all_row, all_item, true);
 
     const int answer = wait_for_enter(kova, [&](KeyCode key) {

@@ -24,6 +24,8 @@ struct UiState {
     std::string text_line;
 
     uint8_t transfer_all = 0xFF;  // FFh: all diskettes; 00h: selected diskettes
+    // The number of diskettes the set overview announced.
+    uint8_t announced_disk_count = 0;
 };
 
 }  // namespace kova

@@ -129,13 +129,27 @@ TEST_F(SetDiscoveryTest, LongBaseNameNamesTheOtherMembers) {
 
 TEST_F(SetDiscoveryTest, ShortFileLeavesTheRestOfTheHeader) {
     kova.archive.data_header.set_description("from before");
-    kova.archive.data_header.set_disk_count(4);
-    dos().add_file("PROJECT._01", {'K', 'O', 'V', 'A', 0, 0, 0x80, 0x3F, 1, 2, 3, 4, 5});
+    dos().add_file("PROJECT._01", {'K', 'O', 'V', 'A', 0, 0, 0x80, 0x3F, 1, 2, 3, 4, 5, 6, 7});
     EXPECT_EQ(find_archive_set(kova), 0);
     EXPECT_EQ(data_header().stored_checksum(), 0x04030201u);
     EXPECT_EQ(data_header().media_type(), 5);
-    EXPECT_EQ(data_header().disk_count(), 4);
+    EXPECT_EQ(data_header().disk_count(), 7);
     EXPECT_EQ(data_header().description(), "from before");
+}
+
+// An empty first file made a set of the initial header's 0 diskettes, which ended "complete"
+// at once having written nothing. A file that ends before its disk count is not found.
+TEST_F(SetDiscoveryTest, FirstFileEndingBeforeItsDiskCountIsNotFound) {
+    for (std::size_t length : {0, 1, 4, 10, 14}) {
+        SCOPED_TRACE(length);
+        test::TestPlatform fresh;
+        Platform platform = fresh.platform();
+        Kova run(platform);
+        std::vector<uint8_t> file = header_only_archive(1, 3);
+        file.resize(length);
+        fresh.dos.add_file("PROJECT._01", file);
+        EXPECT_EQ(find_archive_set(run), 1);
+    }
 }
 
 // A DOS error on the first header read used to be passed over: data_header kept its initial

@@ -47,6 +47,7 @@ class TrackStreamTest : public testing::Test {
         // its FAT and root directory.
         std::vector<uint8_t> diskette = blank_diskette_image(4);
         std::copy_n(diskette.begin(), 512, kova.diskette.boot_buffer.begin());
+        kova.diskette.inserted_media_type = 4;
         test_platform.disk.insert(0, diskette);
     }
 

@@ -234,6 +234,25 @@ TEST_F(DriveDiskServicesTest, GetDeviceParametersDescribesDriveAndMedium) {
     }
 }
 
+// The boot sector may claim any geometry; the drive reports the medium's own, so that a
+// program can tell a 720K boot sector on a 1.44M medium from a 720K diskette.
+TEST_F(DriveDiskServicesTest, GetDeviceParametersReportsTheGeometryOfTheMedium) {
+    disk.set_drive_type(0, drive_type_1440k);
+    std::vector<uint8_t> padded = blank_diskette_image(3);
+    padded.resize(1474560, 0xF6);
+    ASSERT_TRUE(disk.insert(0, padded));
+    std::vector<uint8_t> block(112, 0x00);
+    block[0] = 0x05;
+    ASSERT_TRUE(disk.generic_ioctl(1, 0x08, 0x60, block, memory));
+    EXPECT_EQ(get_le16(block, 0x07 + 0x08), 2880);  // total sectors
+    EXPECT_EQ(get_le16(block, 0x07 + 0x0D), 18);    // sectors per track
+    EXPECT_EQ(get_le16(block, 0x07 + 0x0F), 2);     // heads
+    EXPECT_EQ(get_le32(block, 0x07 + 0x15), 0u);    // large total sectors
+    // The rest is the boot sector's: 720K's media descriptor and FAT size.
+    EXPECT_EQ(block[0x07 + 0x0A], 0xF9);
+    EXPECT_EQ(get_le16(block, 0x07 + 0x0B), 3);
+}
+
 TEST_F(DriveDiskServicesTest, MalformedIoctlCallsFail) {
     insert(0, 4, 4);
     std::vector<uint8_t> params(112, 0x00);
@@ -312,7 +331,7 @@ class FlushRecordingDrive : public Drive {
     bool flush_result = true;
 };
 
-TEST(DriveFlushTest, DrivesFlushBeforeReadsAfterSectorWritesAndAtLayoutChanges) {
+TEST(DriveFlushTest, DrivesFlushBeforeReadsAfterSectorWritesAtLayoutChangesAndAtAReset) {
     FlushRecordingDrive drive;
     DriveDiskServices services(&drive, nullptr);
     FarMemory memory;
@@ -341,6 +360,7 @@ TEST(DriveFlushTest, DrivesFlushBeforeReadsAfterSectorWritesAndAtLayoutChanges) 
         {[&] { return services.generic_ioctl(1, 0x08, 0x41, track, memory); }, {}},
         {[&] { return services.generic_ioctl(1, 0x08, 0x61, track, memory); },
          {FlushPoint::before_read}},
+        {[&] { return services.disk_reset(); }, {FlushPoint::disk_reset}},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);

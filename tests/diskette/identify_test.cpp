@@ -130,6 +130,63 @@ TEST_F(IdentifyTest, UnknownFormatKeepsTheMediaStateOfBefore) {
     EXPECT_EQ(kova.diskette.track_bytes, 4608);
 }
 
+// A 720K blank padded to 1,474,560 bytes was taken for a 720K diskette: 9 of every 18 sectors
+// were written and the run ended complete, yet emulators read the file as 1.44M by its size. A
+// boot sector whose geometry disagrees with the medium's is no diskette of its format.
+TEST_F(IdentifyTest, BootSectorOfAnotherGeometryThanTheMediumIsNoDiskette) {
+    struct Case {
+        const char* what;
+        MediaType type;
+        std::size_t medium_bytes;
+        std::function<void(std::span<uint8_t>)> change = [](std::span<uint8_t>) {};
+    };
+    const Case cases[] = {
+        {"720K blank padded to 1.44M", 3, 1474560},
+        {"360K blank padded to 1.2M", 1, 1228800},
+        {"1.44M blank cut to 720K", 4, 737280},
+        {"1.44M blank claiming 1 head", 4, 1474560,
+         [](std::span<uint8_t> boot) { put_le16(boot, 0x1A, 1); }},
+        {"1.44M blank claiming 2,879 sectors", 4, 1474560,
+         [](std::span<uint8_t> boot) { put_le16(boot, 0x13, 2879); }},
+        {"1.44M blank whose count is in the large field, wrongly", 4, 1474560,
+         [](std::span<uint8_t> boot) {
+             put_le16(boot, 0x13, 0);
+             put_le32(boot, 0x20, 2881);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_image_type(static_cast<uint8_t>(c.type));
+        kova.diskette.media_index = 6;
+        std::vector<uint8_t> medium = blank_diskette_image(c.type);
+        medium.resize(c.medium_bytes, 0xF6);
+        c.change(std::span<uint8_t>(medium).first(sector_bytes));
+        ASSERT_TRUE(disk.insert(0, medium));
+        answer(access_error, enter);
+        answer(access_error, esc, [this] { EXPECT_EQ(kova.diskette.media_index, 6); });
+
+        EXPECT_EQ(identify_diskette(kova), 1);
+        EXPECT_EQ(*disk.image(0), medium) << "written to";
+    }
+}
+
+TEST_F(IdentifyTest, BootSectorWithTheCountInTheLargeFieldAgreesWithTheMedium) {
+    expect_image_type(4);
+    insert(4);
+    put_le16(*disk.image(0), 0x13, 0);
+    put_le32(*disk.image(0), 0x20, 2880);
+
+    EXPECT_EQ(identify_diskette(kova), 0);
+}
+
+TEST_F(IdentifyTest, DriveThatCannotTellTheMediumLeavesItToTheBootSector) {
+    expect_image_type(4);
+    insert(4);
+    disk.inject({test::FaultKind::get_parameters, 0, 0, 0, 0, 0});
+
+    EXPECT_EQ(identify_diskette(kova), 0);
+}
+
 TEST_F(IdentifyTest, EmptyDriveGivesUpWithoutDialog) {
     expect_image_type(4);
 
@@ -182,7 +239,10 @@ TEST_F(IdentifyTest, ReadsTheTargetDrive) {
 
     EXPECT_EQ(identify_diskette(kova), 0);
 
-    EXPECT_EQ(disk.calls.back().drive, 1);
+    for (const test::DiskCall& call : disk.calls) {
+        // INT 25h names the drive by index, the IOCTL by number.
+        EXPECT_EQ(call.drive, call.kind == test::DiskCallKind::ioctl ? 2 : 1);
+    }
 }
 
 }  // namespace

@@ -54,16 +54,36 @@ class InvalidateTest : public DisketteTest {
         return sectors;
     }
 
-    // A 1.44M diskette in A: whose boot sector in boot_buffer has these fields changed.
+    // A 1.44M diskette in A: whose boot sector, on the diskette and in boot_buffer, has been
+    // changed by `change`.
+    void identify_changed_144m(const std::function<void(std::span<uint8_t>)>& change) {
+        insert_blank(0, 4);
+        change(std::span<uint8_t>(*disk.image(0)).first(sector_bytes));
+        take_boot_sector(0, 4);
+    }
+
+    // A 1.44M diskette in A: whose boot sector has these fields changed, invalidated.
     void invalidate_with(uint16_t bytes_per_sector, uint8_t sectors_per_cluster,
                          uint16_t total_sectors) {
-        insert_blank(0, 4);
-        take_boot_sector(0, 4);
-        std::span<uint8_t> boot = kova.diskette.boot_buffer;
-        put_le16(boot, 0x0B, bytes_per_sector);
-        boot[0x0D] = sectors_per_cluster;
-        put_le16(boot, 0x13, total_sectors);
+        identify_changed_144m([&](std::span<uint8_t> boot) {
+            put_le16(boot, 0x0B, bytes_per_sector);
+            boot[0x0D] = sectors_per_cluster;
+            put_le16(boot, 0x13, total_sectors);
+        });
         invalidate_diskette(kova);
+    }
+
+    // Writes `boot` over sector 0 of the diskette in A:, as a transfer does with an image's.
+    void write_boot_sector(const std::array<uint8_t, sector_bytes>& boot) {
+        std::copy(boot.begin(), boot.end(), disk.image(0)->begin());
+    }
+
+    // The standard 1.44M boot sector with `change` made to it.
+    static std::array<uint8_t, sector_bytes> boot_144m(
+        const std::function<void(std::span<uint8_t>)>& change) {
+        std::array<uint8_t, sector_bytes> boot = *standard_boot_sector(4);
+        change(boot);
+        return boot;
     }
 };
 
@@ -115,20 +135,21 @@ TEST_F(InvalidateTest, FatWidthFollowsTheClusterEstimate) {
     }
 }
 
-TEST_F(InvalidateTest, RootDirectorySizeIsRoundedDown) {
-    insert_blank(0, 4);
-    take_boot_sector(0, 4);
-    put_le16(kova.diskette.boot_buffer, 0x11, 100);  // 3,200 bytes: six whole sectors
+// A root directory of 100 entries takes 3,200 bytes: six sectors and a quarter, and DOS looks
+// for entries 96 to 99 in the seventh. Cleared to six whole sectors only, those four entries
+// stayed listed.
+TEST_F(InvalidateTest, RootDirectoryIsClearedUpToItsLastPartSector) {
+    identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x11, 100); });
 
     invalidate_diskette(kova);
 
-    EXPECT_EQ(sectors_written(), cleared_then(18 + 6, {1, 10}));
+    EXPECT_EQ(sectors_written(), cleared_then(18 + 7, {1, 10}));
 }
 
 TEST_F(InvalidateTest, EveryFatCopyGetsItsStart) {
     insert_blank(0, 1, drive_type_360k);
+    (*disk.image(0))[0x10] = 3;
     take_boot_sector(0, 1);
-    kova.diskette.boot_buffer[0x10] = 3;
 
     invalidate_diskette(kova);
 
@@ -137,24 +158,93 @@ TEST_F(InvalidateTest, EveryFatCopyGetsItsStart) {
 
 // Found by fuzzing: a 1.44M diskette (F0h, 18 sectors: accepted) whose boot sector claims two
 // FATs of FFFFh sectors. The second FAT start lies at 1 x FFFFh + 1, which wraps in 16 bits to
-// sector 0, and the FAT start was written over the boot sector. The boot sector is never
-// written; the writes that wrap onto it are left out.
-TEST_F(InvalidateTest, FatStartThatWrapsToSectorZeroIsNotWritten) {
-    insert_blank(0, 4);
-    take_boot_sector(0, 4);
-    put_le16(kova.diskette.boot_buffer, 0x16, 0xFFFF);
-    const std::vector<uint8_t> boot(kova.diskette.boot_buffer.begin(),
-                                    kova.diskette.boot_buffer.end());
-    std::copy(boot.begin(), boot.end(), disk.image(0)->begin());
+// sector 0, and the FAT start was written over the boot sector. A layout that does not fit the
+// medium stands for the standard one, and the boot sector is never written.
+TEST_F(InvalidateTest, LayoutPastTheMediumClearsTheStandardLayout) {
+    identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x16, 0xFFFF); });
+    const std::vector<uint8_t> boot(disk.image(0)->begin(), disk.image(0)->begin() + sector_bytes);
 
     invalidate_diskette(kova);
 
-    std::vector<uint16_t> sectors = sectors_written();
-    EXPECT_EQ(std::count(sectors.begin(), sectors.end(), 0), 0);
-    // 2 x FFFFh + 14 root directory sectors wraps to 12: sectors 1 to 12, then the first FAT's
-    // start; the second one's would be sector 0.
-    EXPECT_EQ(sectors, cleared_then(12, {1}));
+    EXPECT_EQ(sectors_written(), cleared_then(32, {1, 10}));
     EXPECT_TRUE(std::equal(boot.begin(), boot.end(), disk.image(0)->begin()));
+}
+
+// The transfer writes the image's boot sector over the blank's. Seen with blanks and images
+// made with other options than ours: the invalidation cleared the blank's layout only, and DOS
+// still listed the image's files; a FAT start landed in the image's root directory as a junk
+// entry.
+TEST_F(InvalidateTest, ClearsTheLayoutsOfTheBlankAndOfTheImageWrittenOverIt) {
+    struct Case {
+        const char* layouts;
+        std::function<void(std::span<uint8_t>)> blank;
+        std::function<void(std::span<uint8_t>)> image;
+        std::vector<uint16_t> sectors;
+    };
+    auto standard = [](std::span<uint8_t>) {};
+    auto one_fat_16_entries = [](std::span<uint8_t> boot) {
+        boot[0x10] = 1;
+        put_le16(boot, 0x11, 16);
+    };
+    auto reserved_32 = [](std::span<uint8_t> boot) { put_le16(boot, 0x0E, 32); };
+    auto no_fats = [](std::span<uint8_t> boot) { boot[0x10] = 0; };
+    auto no_root = [](std::span<uint8_t> boot) { put_le16(boot, 0x11, 0); };
+    auto no_fat_sectors = [](std::span<uint8_t> boot) { put_le16(boot, 0x16, 0); };
+    const Case cases[] = {
+        // FAT 1-9, root 10: inside the standard area; the FAT start only at sector 1, not at 10.
+        {"standard blank, image of 1 FAT, 16 entries", standard, one_fat_16_entries,
+         cleared_then(32, {1})},
+        // The image's FATs at 32-40 and 41-49, its root directory at 50-63.
+        {"standard blank, image with 32 reserved", standard, reserved_32,
+         cleared_then(63, {32, 41})},
+        {"blank with 32 reserved, standard image", reserved_32, standard,
+         cleared_then(63, {1, 10})},
+        {"blank of 1 FAT, 16 entries, standard image", one_fat_16_entries, standard,
+         cleared_then(32, {1, 10})},
+        // Counts of 0 stand for the standard layout.
+        {"blank without FATs", no_fats, standard, cleared_then(32, {1, 10})},
+        {"blank without root", no_root, standard, cleared_then(32, {1, 10})},
+        {"blank without FAT sectors, image with 32 reserved", no_fat_sectors, reserved_32,
+         cleared_then(63, {32, 41})},
+        {"image without FATs", reserved_32, no_fats, cleared_then(63, {1, 10})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layouts);
+        disk.calls.clear();
+        identify_changed_144m(c.blank);
+        write_boot_sector(boot_144m(c.image));
+
+        invalidate_diskette(kova);
+
+        EXPECT_EQ(sectors_written(), c.sectors);
+    }
+}
+
+TEST_F(InvalidateTest, UnreadableOrUnknownSectorZeroClearsTheStandardLayoutToo) {
+    const std::array<uint8_t, sector_bytes> zeros{};
+    identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x0E, 32); });
+    write_boot_sector(zeros);
+    invalidate_diskette(kova);
+    EXPECT_EQ(sectors_written(), cleared_then(63, {1, 10}));
+
+    disk.calls.clear();
+    identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x0E, 32); });
+    disk.inject({FaultKind::track_read, 0, 0, 0, 0, 0});
+    invalidate_diskette(kova);
+    EXPECT_EQ(sectors_written(), cleared_then(63, {1, 10}));
+}
+
+TEST_F(InvalidateTest, EveryWriteIsOnTheMediumWhenItIsMade) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+
+    invalidate_diskette(kova);
+
+    std::vector<Write> all = writes();
+    ASSERT_EQ(all.size(), 34u);
+    for (const test::DiskCall& call : disk.calls) {
+        EXPECT_TRUE(call.kind != DiskCallKind::absolute_write || call.synced) << call.sector;
+    }
 }
 
 TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFail) {

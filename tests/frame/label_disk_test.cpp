@@ -31,6 +31,20 @@ class LabelDiskTest : public Scenario {
         return label_image(members_[number - 1], number);
     }
 
+    // Whether the last track written (the zeros over the label diskette's first track) was put
+    // on the medium at once, by the disk reset that followed it.
+    bool last_track_write_synced() const {
+        const std::vector<DiskCall>& calls = test_.disk.calls;
+        auto last_write = std::find_if(calls.rbegin(), calls.rend(), [](const DiskCall& call) {
+            return call.kind == DiskCallKind::ioctl && call.minor == 0x41;
+        });
+        if (last_write == calls.rend() || last_write == calls.rbegin()) {
+            return false;
+        }
+        const DiskCall& next = *std::prev(last_write);
+        return next.kind == DiskCallKind::disk_reset && next.succeeded && next.synced;
+    }
+
     Member member_;
 };
 
@@ -153,6 +167,7 @@ TEST_F(LabelDiskTest, ALabelImageWithAWrongChecksumLosesItsFirstTrackButIsNotInv
     EXPECT_TRUE(written[1] == expected);
     EXPECT_TRUE(sectors_written(0).empty());
     EXPECT_EQ(disk_.track_writes, 80 + 80 + 1);
+    EXPECT_TRUE(last_track_write_synced());
 }
 
 // A break during the label image used to leave the label diskette as far as it was written: its
@@ -179,6 +194,51 @@ TEST_F(LabelDiskTest, ABreakDuringTheLabelImageClearsThatDiskettesFirstTrack) {
     std::fill_n(expected.begin(), track_bytes_of(k360), 0);
     EXPECT_TRUE(written[1] == expected);
     EXPECT_TRUE(sectors_written(0).empty());
+    EXPECT_TRUE(last_track_write_synced());
+}
+
+TEST_F(LabelDiskTest, ALabelFirstTrackThatCannotBePutOnTheMediumInvalidatesTheDiskette) {
+    member_.bad_label_checksum = true;
+    add_set({member_});
+    disk_.before_track_write = [this](uint16_t, uint16_t) {
+        if (disk_.track_writes == 80 + 80 + 1) {
+            test_.disk.inject({FaultKind::disk_reset, 0, 0, 0, 0, 1});
+        }
+    };
+    ScreenShot access, checksum;
+    keys({enter, enter, enter, enter, enter});  // to the label prompt
+    key_with_shot(esc, access);
+    key_with_shot(esc, checksum);
+    EXPECT_EQ(run({"/L"}), 1);
+    expect_text(access, 11, 13, "An error occurred while trying to access the target", attr_alert);
+    expect_text(checksum, 12, 13, "A checksum error has occurred.  The diskette just", attr_alert);
+    EXPECT_EQ(sectors_written(0), (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 3}));
+}
+
+// A diskette done again must be judged afresh: a data image whose archive read failed once
+// (its diskette invalidated on the way), then a label image whose drive error was answered
+// with Enter. The data diskette was written again and verified, yet its first failure left the
+// run incomplete.
+TEST_F(LabelDiskTest, ADisketteDoneAgainIsJudgedByItsLastAttempt) {
+    add_set({member_});
+    test_.dos.fail_read_at(file_name(1), 20000);
+    disk_.before_track_write = [this](uint16_t, uint16_t) {
+        if (disk_.track_writes == 81) {
+            test_.disk.inject({FaultKind::track_write, 0, 0, 0, 0, 1});
+        }
+    };
+    keys({enter, enter, enter});  // overview, summary, data prompt
+    keys({enter});                // the archive read error: read again
+    keys({enter, enter});         // offer, label prompt
+    keys({enter});                // the drive access error: the diskette again
+    keys({enter, enter, enter});  // data prompt, offer, label prompt
+    EXPECT_EQ(run({"/L"}), 0);
+    EXPECT_EQ(final_message(), complete);
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_TRUE(written[0] != data());  // invalidated by the failed read
+    EXPECT_TRUE(written[2] == data());
+    EXPECT_TRUE(written[3] == label());
 }
 
 TEST_F(LabelDiskTest, ABreakBeforeTheLabelImageLeavesItsDisketteUntouched) {

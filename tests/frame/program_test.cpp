@@ -133,6 +133,27 @@ TEST_F(ProgramTest, NoArchiveFilesAlertWaitsForEscThenFinishes) {
     abort_requested = 0;
 }
 
+// An empty first file stood for a set of no diskettes, and the run ended "complete" having
+// written nothing.
+TEST_F(ProgramTest, FirstFileTooShortForItsDiskCountGivesTheNoArchiveAlert) {
+    for (std::size_t length : {0, 10}) {
+        SCOPED_TRACE(length);
+        test::TestPlatform fresh;
+        std::vector<uint8_t> file = test::header_only_archive(1, 3);
+        file.resize(length);
+        fresh.dos.add_file("PROJECT._01", file);
+        bool alert = false;
+        fresh.keyboard.script(keys::esc, [&] {
+            alert = test::screen_text(fresh.video, 12, 13, 52) ==
+                    "KOVA operates only on the archive files found in the";
+        });
+        Platform platform = fresh.platform();
+        EXPECT_EQ(run_program(platform, {}), 1);
+        EXPECT_TRUE(alert);
+        EXPECT_EQ(test::screen_text(fresh.video, 0, 0, 27), "KOVA:  Transfer incomplete.");
+    }
+}
+
 TEST_F(ProgramTest, SingleFileModeWithoutAFileNameFindsNothing) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"/D:A"}, std::vector<std::string>{"/F:"}}) {

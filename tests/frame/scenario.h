@@ -124,6 +124,7 @@ class WatchedDisk : public DiskServices {
         }
         return disk_.generic_ioctl(drive_number, category, minor, block, memory);
     }
+    bool disk_reset() override { return disk_.disk_reset(); }
 
   private:
     TestDisk& disk_;

@@ -106,6 +106,22 @@ TEST_F(SetRunTest, TheLastMemberMissingEndsIncomplete) {
     EXPECT_EQ(diskettes(0).size(), 2u);
 }
 
+// The loop is bounded by the header read last, so a set of 3 whose second member says 2 wrote
+// two diskettes and ended "complete": the third diskette the overview announced was never
+// written.
+TEST_F(SetRunTest, AMemberThatShrinksTheSetLeavesTheRunIncomplete) {
+    Member shrinking;
+    shrinking.disk_count_field = 2;
+    add_set({Member{}, shrinking, Member{}});
+    keys({enter, enter, enter, enter});  // overview, summary, two prompts
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(final_message(), incomplete);
+    std::vector<std::vector<uint8_t>> written = diskettes(0);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(holds_image(written[0], 1));
+    EXPECT_TRUE(holds_image(written[1], 2));
+}
+
 TEST_F(SetRunTest, SelectedDiskettesPageAndWrapAndEndOnlyWithEsc) {
     add_set({Member{}, Member{}, Member{}});
     keys({down, enter});     // selected diskettes: no media summary
@@ -250,7 +266,7 @@ TEST_F(SetRunTest, ABreakDuringCylinderFiveFinishesItAndInvalidatesTheDiskette) 
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(final_message(), incomplete);
     EXPECT_EQ(disk_.track_writes, 12);
-    EXPECT_EQ(disk_.track_reads, 12);
+    EXPECT_EQ(disk_.track_reads, 12 + 1);  // and the invalidation's look at sector 0
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(invalidated(written[0]));

@@ -24,7 +24,9 @@ class TransferFailureTest : public Scenario {
 };
 
 TEST_F(TransferFailureTest, SettingTheTrackLayoutFailsBeforeAnythingIsWrittenOrInvalidated) {
-    test_.disk.inject({FaultKind::get_parameters, 0, 0, 0, 0, 1});
+    // Once for the identification's look at the medium (which leaves the diskette to its boot
+    // sector), once for the transfer.
+    test_.disk.inject({FaultKind::get_parameters, 0, 0, 0, 0, 2});
     ScreenShot dialog;
     key_with_shot(enter, dialog);  // the diskette again: the layout is set this time
     keys({enter});
@@ -49,6 +51,26 @@ TEST_F(TransferFailureTest, RestoringTheTrackLayoutFailsAfterTheLastTrack) {
     EXPECT_TRUE(sectors_written(0).empty());
     ASSERT_EQ(diskettes(0).size(), 1u);
     EXPECT_TRUE(diskettes(0)[0] == image());
+}
+
+// Tracks read back from an image file may still be in the page cache; a diskette whose writes
+// cannot be put on the medium was counted as written.
+TEST_F(TransferFailureTest, WritesThatCannotBePutOnTheMediumFailTheTransfer) {
+    disk_.before_track_write = [this](uint16_t cylinder, uint16_t head) {
+        if (cylinder == 39 && head == 1 && disk_.track_writes == 80) {
+            test_.disk.inject({FaultKind::disk_reset, 0, 0, 0, 0, 1});
+        }
+    };
+    ScreenShot dialog;
+    key_with_shot(enter, dialog);  // the diskette again, from the prompt
+    keys({enter});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(final_message(), complete);
+    expect_text(dialog, 11, 13, "An error occurred while trying to access the target", attr_alert);
+    ASSERT_EQ(diskettes(0).size(), 2u);
+    EXPECT_TRUE(diskettes(0)[0] != image());
+    EXPECT_TRUE(diskettes(0)[1] == image());
+    EXPECT_EQ(sectors_written(0), (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 3}));
 }
 
 TEST_F(TransferFailureTest, ABreakNotedBeforeTheTransferInvalidatesBeforeTheFirstTrack) {

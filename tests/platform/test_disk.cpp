@@ -49,11 +49,17 @@ bool TestDisk::fails(FaultKind kind, uint8_t drive, bool at_place) {
     return true;
 }
 
+void TestDisk::record(DiskCall call, std::optional<uint8_t> drive_field) {
+    call.synced = call.drive < drives_.size() && !drives_[call.drive].unsynced_;
+    call.drive = drive_field.value_or(call.drive);
+    calls.push_back(std::move(call));
+}
+
 bool TestDisk::absolute_read(uint8_t drive, uint16_t sector,
                              std::span<uint8_t, sector_bytes> buffer) {
     bool succeeded = !fails(FaultKind::sector_read, drive, sector == fault_.sector) &&
                      services_.absolute_read(drive, sector, buffer);
-    calls.push_back({DiskCallKind::absolute_read, drive, sector, 0, 0, {}, succeeded});
+    record({DiskCallKind::absolute_read, drive, sector, 0, 0, {}, succeeded});
     return succeeded;
 }
 
@@ -62,8 +68,7 @@ bool TestDisk::absolute_write(uint8_t drive, uint16_t sector,
     std::vector<uint8_t> written(buffer.begin(), buffer.end());
     bool succeeded = !fails(FaultKind::sector_write, drive, sector == fault_.sector) &&
                      services_.absolute_write(drive, sector, buffer);
-    calls.push_back(
-        {DiskCallKind::absolute_write, drive, sector, 0, 0, std::move(written), succeeded});
+    record({DiskCallKind::absolute_write, drive, sector, 0, 0, std::move(written), succeeded});
     return succeeded;
 }
 
@@ -90,8 +95,16 @@ bool TestDisk::generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t min
     }
     bool succeeded =
         !faulted && services_.generic_ioctl(drive_number, category, minor, block, memory);
-    calls.push_back(
-        {DiskCallKind::ioctl, drive_number, 0, category, minor, std::move(passed), succeeded});
+    record({DiskCallKind::ioctl, drive, 0, category, minor, std::move(passed), succeeded},
+           drive_number);
+    return succeeded;
+}
+
+bool TestDisk::disk_reset() {
+    // The call names no drive, so the fault hits it whichever drive the fault names.
+    bool succeeded = !fails(FaultKind::disk_reset, fault_.drive, true) && services_.disk_reset();
+    const bool synced = !drives_[0].unsynced_ && !drives_[1].unsynced_;
+    calls.push_back({DiskCallKind::disk_reset, 0, 0, 0, 0, {}, succeeded, synced});
     return succeeded;
 }
 
@@ -113,6 +126,14 @@ bool TestDisk::MemoryDrive::read_sectors(uint32_t first, std::span<uint8_t> buff
 
 bool TestDisk::MemoryDrive::write_sectors(uint32_t first, std::span<const uint8_t> data) {
     std::copy(data.begin(), data.end(), image_->begin() + std::size_t{first} * sector_bytes);
+    unsynced_ = true;
+    return true;
+}
+
+bool TestDisk::MemoryDrive::flush(FlushPoint point) {
+    if (point != FlushPoint::before_read) {
+        unsynced_ = false;
+    }
     return true;
 }
 

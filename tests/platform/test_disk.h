@@ -23,6 +23,7 @@ enum class FaultKind {
     track_read,      // read track (61h) at `cylinder`, `head` fails
     get_parameters,  // get device parameters (60h) fails
     set_parameters,  // set device parameters (40h) fails
+    disk_reset,      // the disk reset (INT 21h function 0Dh) fails; nothing reaches the media
 };
 
 struct DiskFault {
@@ -36,16 +37,19 @@ struct DiskFault {
     int times = 0;
 };
 
-enum class DiskCallKind { absolute_read, absolute_write, ioctl };
+enum class DiskCallKind { absolute_read, absolute_write, ioctl, disk_reset };
 
 struct DiskCall {
     DiskCallKind kind;
-    uint8_t drive;  // AL for INT 25h and 26h (0 = A:), BL for the IOCTL (1 = A:)
+    uint8_t drive;  // AL for INT 25h and 26h (0 = A:), BL for the IOCTL (1 = A:), 0 for a reset
     uint16_t sector = 0;
     uint8_t category = 0;
     uint8_t minor = 0;
     std::vector<uint8_t> bytes;  // the IOCTL block as passed in, or the sector written
     bool succeeded = false;
+    // Whether everything written to the drive (to both, for a reset) was on its medium when the
+    // call returned.
+    bool synced = false;
 };
 
 class TestDisk : public DiskServices {
@@ -79,12 +83,17 @@ class TestDisk : public DiskServices {
     // Every call, in order, with its result.
     std::vector<DiskCall> calls;
 
+    // Whether everything written to the diskette in `drive` has been put on the medium since:
+    // a flush other than the one before a read, as an image file's fsync.
+    bool synced(uint8_t drive) const { return !drives_.at(drive).unsynced_; }
+
     bool absolute_read(uint8_t drive, uint16_t sector,
                        std::span<uint8_t, sector_bytes> buffer) override;
     bool absolute_write(uint8_t drive, uint16_t sector,
                         std::span<const uint8_t, sector_bytes> buffer) override;
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override;
+    bool disk_reset() override;
 
   private:
     class MemoryDrive : public Drive {
@@ -96,6 +105,7 @@ class TestDisk : public DiskServices {
         bool write_protected() override;
         bool read_sectors(uint32_t first, std::span<uint8_t> buffer) override;
         bool write_sectors(uint32_t first, std::span<const uint8_t> data) override;
+        bool flush(FlushPoint point) override;
         void before_boot_sector_read() override;
 
         TestDisk& disk_;
@@ -103,8 +113,12 @@ class TestDisk : public DiskServices {
         uint8_t type_;
         std::optional<std::vector<uint8_t>> image_;
         MediumGeometry geometry_{};
+        bool unsynced_ = false;
     };
 
+    // Adds `call`, made on drive index `call.drive`, to `calls`; `drive_field` is what the
+    // record shows as its drive when that is not the index (the IOCTL's drive number).
+    void record(DiskCall call, std::optional<uint8_t> drive_field = std::nullopt);
     bool has_fault(FaultKind kind, uint8_t drive) const;
     // Whether a call of `kind` on `drive`, at the fault's place when `at_place`, fails by the
     // fault; such a call counts against its `times`.

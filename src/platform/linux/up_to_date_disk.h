@@ -30,6 +30,7 @@ class UpToDateDisk : public DiskServices {
         bring_up_to_date();
         return disk_.generic_ioctl(drive_number, category, minor, block, memory);
     }
+    bool disk_reset() override { return disk_.disk_reset(); }
 
   private:
     void bring_up_to_date() {

@@ -167,11 +167,6 @@ LayoutStore& store() {
     return layouts;
 }
 
-template <typename T, std::size_t N>
-T pick(const T (&values)[N], std::mt19937& random) {
-    return values[random() % N];
-}
-
 }  // namespace
 
 const DisketteFormat& diskette_format(int media_type) {
@@ -194,21 +189,29 @@ FatLayout standard_layout(int media_type) {
     return {media_type, 2, format.standard_root_entries, format.standard_sectors_per_cluster, 1};
 }
 
+std::vector<FatLayout> layout_pool(int media_type) {
+    const FatLayout standard = standard_layout(media_type);
+    const unsigned root = standard.root_entries;
+    std::vector<FatLayout> pool = {
+        standard,
+        {media_type, 1, 16, standard.sectors_per_cluster, 1},
+        {media_type, 2, root, 8, 1},
+        {media_type, 2, 32, 4, 1},
+        {media_type, 2, root, standard.sectors_per_cluster, 32},
+        {media_type, 3, 512, 2, 1},
+        {media_type, 1, 512, 1, 16},
+        {media_type, 3, 16, 8, 32},
+        {media_type, 2, 64, 2, 3},
+        {media_type, 1, 224, 4, 7},
+        {media_type, 3, 112, 1, 2},
+        {media_type, 2, 32, 8, 12},
+    };
+    return pool;
+}
+
 FatLayout random_layout(int media_type, std::mt19937& random) {
-    if (random() % 4 == 0) {
-        return standard_layout(media_type);
-    }
-    // A few values over each range keep the number of layouts to make small.
-    static constexpr unsigned root_entries[] = {16, 32, 64, 112, 224, 512};
-    static constexpr unsigned sectors_per_cluster[] = {1, 2, 4, 8};
-    static constexpr unsigned reserved_sectors[] = {1, 1, 2, 3, 7, 16, 32};
-    FatLayout layout;
-    layout.media_type = media_type;
-    layout.fats = 1 + random() % 3;
-    layout.root_entries = pick(root_entries, random);
-    layout.sectors_per_cluster = pick(sectors_per_cluster, random);
-    layout.reserved_sectors = pick(reserved_sectors, random);
-    return layout;
+    const std::vector<FatLayout> pool = layout_pool(media_type);
+    return random() % 4 == 0 ? pool.front() : pool[random() % pool.size()];
 }
 
 std::optional<std::string> missing_fat_tools() {

@@ -50,8 +50,13 @@ struct FatLayout {
 
 FatLayout standard_layout(int media_type);
 
-// A layout of `media_type` drawn from 1 to 3 FATs, 16 to 512 root entries, 1 to 8 sectors per
-// cluster and 1 to 32 reserved sectors; the standard one about one time in four.
+// The layouts the tests draw from for `media_type`, the standard one first: 1 to 3 FATs, 16 to
+// 512 root entries, 1 to 8 sectors per cluster and 1 to 32 reserved sectors, each range to its
+// ends, and the layouts that blanks were seen with in the field (one FAT with 16 root entries,
+// 8 sectors per cluster, 4 sectors per cluster with 32 root entries, 32 reserved sectors).
+std::vector<FatLayout> layout_pool(int media_type);
+
+// A layout of the pool of `media_type`: the standard one about one time in four, otherwise any.
 FatLayout random_layout(int media_type, std::mt19937& random);
 
 // Why the layouts cannot be made here ("mkfs.fat is not installed", ...); nullopt when they can.

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
-#include <sstream>
 
 #include "fat_layouts.h"
 #include "fat_tools.h"
@@ -20,18 +18,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The layouts of the table: the standard one of every format and, for the double-sided ones,
-// those that show each parameter at the ends of its range.
+// Every layout the tests draw from, of every format.
 std::vector<FatLayout> table_layouts() {
     std::vector<FatLayout> layouts;
     for (int media_type = 1; media_type <= 7; ++media_type) {
-        layouts.push_back(standard_layout(media_type));
-    }
-    for (int media_type : double_sided_formats) {
-        for (FatLayout layout :
-             {FatLayout{0, 1, 16, 1, 1}, FatLayout{0, 2, 112, 8, 1}, FatLayout{0, 2, 32, 4, 1},
-              FatLayout{0, 2, 224, 1, 32}, FatLayout{0, 3, 512, 2, 1}, FatLayout{0, 1, 64, 2, 7}}) {
-            layout.media_type = media_type;
+        for (const FatLayout& layout : layout_pool(media_type)) {
             layouts.push_back(layout);
         }
     }
@@ -46,40 +37,19 @@ class FatReaderTest : public ::testing::Test {
         }
     }
 
-    // mdir's bare listing of every file and directory (of the root only unless `recursive`),
-    // sorted; empty when it lists none or cannot read the image.
+    // mdir's listing of `image` (see mdir_names).
     std::vector<std::string> mdir_listing(const Bytes& image, bool recursive = true) {
         write_file(path_, image);
-        std::vector<std::string> arguments = {"-a", "-b", "-i", path_, "::"};
-        if (recursive) {
-            arguments.insert(arguments.begin(), "-/");
-        }
-        ToolRun run = run_tool(*find_tool("mdir"), arguments);
-        std::vector<std::string> lines;
-        std::istringstream output(run.output);
-        // Its complaints share the stream; every listed name starts with the drive.
-        for (std::string line; std::getline(output, line);) {
-            if (line.starts_with("::/")) {
-                lines.push_back(line);
-            }
-        }
-        std::sort(lines.begin(), lines.end());
-        return lines;
+        return mdir_names(path_, recursive);
     }
 
-    // The files that fsck.fat -n counts (the volume label among them); nullopt when it reads no
-    // file system.
+    // The files that fsck.fat -n counts on `image`.
     std::optional<unsigned> fsck_files(const Bytes& image) {
         write_file(path_, image);
-        ToolRun run = run_tool(*find_tool("fsck.fat"), {"-n", path_});
-        std::smatch match;
-        if (!std::regex_search(run.output, match, std::regex(": (\\d+) files,"))) {
-            return std::nullopt;
-        }
-        return static_cast<unsigned>(std::stoul(match[1]));
+        return fsck_file_count(path_);
     }
 
-    // `image` after `change` made to it by an mtools command.
+    // `image` after the mtools command `tool` with `arguments` changed it.
     Bytes after_tool(const Bytes& image, const char* tool, std::vector<std::string> arguments) {
         write_file(path_, image);
         arguments.insert(arguments.begin(), {"-i", path_});

@@ -36,11 +36,9 @@ class ImageRun {
     void put_in_drive(const std::vector<uint8_t>& diskette) { write_file(drive_file_, diskette); }
     std::vector<uint8_t> drive_contents() const { return read_file(drive_file_); }
 
-    // The archive file of diskette `number` of a set of `count`: `image`, of media type `type`;
-    // its stored checksum off by one when `bad_checksum`.
+    // The archive file of diskette `number` of a set of `count`: `image`, of media type `type`.
     static std::vector<uint8_t> archive_bytes(unsigned number, unsigned count, MediaType type,
-                                              const std::vector<uint8_t>& image,
-                                              bool bad_checksum = false) {
+                                              const std::vector<uint8_t>& image) {
         HeaderFields fields;
         fields.media_type = static_cast<uint8_t>(type);
         fields.disk_number = static_cast<uint8_t>(number);
@@ -49,17 +47,12 @@ class ImageRun {
         fields.label_text = "Diskette " + std::to_string(number);
         const auto track_bytes =
             static_cast<uint16_t>(media_table[type - 1].sectors_per_track * sector_bytes);
-        std::vector<uint8_t> file = encode_image(make_header(fields), image, track_bytes);
-        if (bad_checksum) {
-            ++file[8];
-        }
-        return file;
+        return encode_image(make_header(fields), image, track_bytes);
     }
     // Adds it as PROJECT._nn.
     void add_archive(unsigned number, unsigned count, MediaType type,
-                     const std::vector<uint8_t>& image, bool bad_checksum = false) {
-        add_file(archive_file_name("PROJECT", number),
-                 archive_bytes(number, count, type, image, bad_checksum));
+                     const std::vector<uint8_t>& image) {
+        add_file(archive_file_name("PROJECT", number), archive_bytes(number, count, type, image));
     }
     void add_file(const std::string& name, const std::vector<uint8_t>& bytes) {
         test_.dos.add_file(name, bytes);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "fat_layouts.h"
@@ -86,13 +87,22 @@ TEST_P(InvalidationTableTest, DosSeesNoFileAfterAnyFailureOnAnyLayouts) {
     const int type = GetParam();
     const MediaGeometry& geometry = media_table[type - 1];
     std::mt19937 random(static_cast<unsigned>(type));
+    // Each image packed once; the checksum error is its stored checksum off by one.
+    std::map<FatLayout, std::vector<uint8_t>> archives;
+    for (const FatLayout& image : table_images(type)) {
+        archives[image] =
+            ImageRun::archive_bytes(1, 1, static_cast<MediaType>(type), filled_image(image));
+    }
     for (const Blank& blank : table_blanks(type)) {
         for (const FatLayout& image : table_images(type)) {
             for (Failure failure : {Failure::checksum, Failure::drive, Failure::break_key}) {
                 ImageRun run;
                 run.put_in_drive(with_defect(blank_image(blank.layout), blank.defect));
-                run.add_archive(1, 1, static_cast<MediaType>(type), filled_image(image),
-                                failure == Failure::checksum);
+                std::vector<uint8_t> archive = archives[image];
+                if (failure == Failure::checksum) {
+                    ++archive[8];
+                }
+                run.add_file("PROJECT._01", archive);
                 std::string dialog;
                 std::string expected_dialog;
                 std::string where;

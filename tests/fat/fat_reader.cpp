@@ -228,14 +228,14 @@ std::string short_name(std::span<const uint8_t> entry) {
 
 class Reader {
   public:
-    Reader(std::span<const uint8_t> image, const FatPlaces& layout)
-        : image_(image), layout_(layout) {}
+    Reader(std::span<const uint8_t> image, const FatPlaces& places)
+        : image_(image), places_(places) {}
 
     void read_root(DosView& view) {
         std::vector<uint8_t> root =
-            sectors(layout_.root_start,
-                    (layout_.root_entries * entry_size + sector_size - 1) / sector_size);
-        root.resize(std::min<std::size_t>(root.size(), layout_.root_entries * entry_size));
+            sectors(places_.root_start,
+                    (places_.root_entries * entry_size + sector_size - 1) / sector_size);
+        root.resize(std::min<std::size_t>(root.size(), places_.root_entries * entry_size));
         read_directory(view, root, "", 0);
     }
 
@@ -249,14 +249,14 @@ class Reader {
     }
 
     bool is_data_cluster(uint32_t cluster) const {
-        return cluster >= first_data_cluster && cluster < layout_.clusters + first_data_cluster;
+        return cluster >= first_data_cluster && cluster < places_.clusters + first_data_cluster;
     }
 
     // The first FAT's entry for `cluster`; 0 (free) where the FAT lies outside the image.
     uint32_t fat_entry(uint32_t cluster) const {
-        const std::size_t fat = std::size_t{layout_.fat_start} * sector_size;
-        const std::size_t fat_end = fat + std::size_t{layout_.fat_sectors} * sector_size;
-        if (layout_.clusters >= fat16_clusters) {
+        const std::size_t fat = std::size_t{places_.fat_start} * sector_size;
+        const std::size_t fat_end = fat + std::size_t{places_.fat_sectors} * sector_size;
+        if (places_.clusters >= fat16_clusters) {
             const std::size_t at = fat + cluster * 2;
             return at + 2 <= std::min(fat_end, image_.size()) ? le16(image_, at) : 0;
         }
@@ -275,8 +275,8 @@ class Reader {
         for (uint32_t cluster = first; is_data_cluster(cluster) && seen_.insert(cluster).second;
              cluster = fat_entry(cluster)) {
             std::vector<uint8_t> part = sectors(
-                layout_.data_start + (cluster - first_data_cluster) * layout_.sectors_per_cluster,
-                layout_.sectors_per_cluster);
+                places_.data_start + (cluster - first_data_cluster) * places_.sectors_per_cluster,
+                places_.sectors_per_cluster);
             bytes.insert(bytes.end(), part.begin(), part.end());
         }
         return bytes;
@@ -320,7 +320,7 @@ class Reader {
     }
 
     std::span<const uint8_t> image_;
-    FatPlaces layout_;
+    FatPlaces places_;
     std::set<uint32_t> seen_;
 };
 
@@ -328,12 +328,12 @@ class Reader {
 
 DosView what_dos_sees(std::span<const uint8_t> image) {
     DosView view;
-    std::optional<FatPlaces> layout = fat_places(image);
-    if (!layout) {
+    std::optional<FatPlaces> places = fat_places(image);
+    if (!places) {
         return view;
     }
     view.accepted = true;
-    Reader(image, *layout).read_root(view);
+    Reader(image, *places).read_root(view);
     return view;
 }
 

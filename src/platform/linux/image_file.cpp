@@ -84,8 +84,12 @@ bool ImageFile::sync() {
     if (!dirty_) {
         return true;
     }
+    // A failed sync leaves the writes unconfirmed: the next sync must not report them as done.
+    if (fd_ < 0 || fsync(fd_) != 0) {
+        return false;
+    }
     dirty_ = false;
-    return fd_ >= 0 && fsync(fd_) == 0;
+    return true;
 }
 
 bool ImageFile::holds_no_files() const {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../diskette/fat_tools.h"
+#include "fat_tools.h"
 #include "temporary_directory.h"
 
 namespace kova::linux_provider {

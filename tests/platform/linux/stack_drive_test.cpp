@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "../diskette/fat_tools.h"
+#include "fat_tools.h"
 #include "temporary_directory.h"
 
 namespace kova::linux_provider {

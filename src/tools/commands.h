@@ -10,10 +10,11 @@
 
 namespace kova::tool {
 
-// The commands of the same names: pack, extract, verify, info and mkblank.
+// The commands of the same names: pack, extract, verify, compare, info and mkblank.
 int pack_command(std::span<const std::string> arguments, ToolOutput& output);
 int extract_command(std::span<const std::string> arguments, ToolOutput& output);
 int verify_command(std::span<const std::string> arguments, ToolOutput& output);
+int compare_command(std::span<const std::string> arguments, ToolOutput& output);
 int info_command(std::span<const std::string> arguments, ToolOutput& output);
 int mkblank_command(std::span<const std::string> arguments, ToolOutput& output);
 

@@ -7,12 +7,13 @@ namespace {
 
 constexpr const char* main_help =
     "Usage: kovatool COMMAND [OPTIONS] ...\n"
-    "Packs diskette images into KOVA archive files and back, and checks them.\n"
+    "Packs diskette images and diskettes into KOVA archive files and back, and checks them.\n"
     "\n"
     "Commands:\n"
     "  pack      build an archive file, or a whole set, from diskette images\n"
     "  extract   write the images of an archive file, checked against their checksums\n"
     "  verify    check archive files and set directories in full\n"
+    "  compare   compare the image of an archive file with a diskette in a drive or an image\n"
     "  info      show the header fields, label text and record encodings of archive files\n"
     "  mkblank   write preformatted blank diskette images\n"
     "\n"
@@ -24,8 +25,8 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {"pack", pack_command}, {"extract", extract_command}, {"verify", verify_command},
-    {"info", info_command}, {"mkblank", mkblank_command},
+    {"pack", pack_command},       {"extract", extract_command}, {"verify", verify_command},
+    {"compare", compare_command}, {"info", info_command},       {"mkblank", mkblank_command},
 };
 
 }  // namespace

@@ -21,19 +21,25 @@ ProgressBar::~ProgressBar() {
 }
 
 void ProgressBar::draw(std::size_t done, std::size_t total, const char* unit) {
+    draw_text(done, total, std::to_string(done) + "/" + std::to_string(total) + " " + unit);
+}
+
+void ProgressBar::draw_text(std::size_t done, std::size_t total, const std::string& text) {
     if (!shown_) {
         return;
     }
-    const std::string count =
-        "] " + std::to_string(done) + "/" + std::to_string(total) + " " + unit;
     const std::string lead = output_.command + ": [";
     // One column stays free besides, so that the line never wraps onto the next.
-    const std::size_t fixed = lead.size() + count.size() + echo_room + 1;
-    const std::size_t room = output_.err_columns > fixed ? output_.err_columns - fixed : 0;
-    const std::size_t width = std::min<std::size_t>(30, room);
-    const std::size_t filled = total == 0 ? width : done * width / total;
-    const std::string line =
-        lead + std::string(filled, '#') + std::string(width - filled, '.') + count;
+    const std::size_t room =
+        output_.err_columns > echo_room + 1 ? output_.err_columns - echo_room - 1 : 0;
+    const std::size_t fixed = lead.size() + 2 + text.size();
+    std::string line = text;  // a terminal too narrow for a bar still shows where the work is
+    if (room > fixed) {
+        const std::size_t width = std::min<std::size_t>(30, room - fixed);
+        const std::size_t filled = total == 0 ? width : std::min(done, total) * width / total;
+        line = lead + std::string(filled, '#') + std::string(width - filled, '.') + "] " + text;
+    }
+    line.resize(std::min(line.size(), room));
     drawn_ = std::max(drawn_, line.size());
     output_.err << "\r" << line << std::flush;
 }

@@ -3,6 +3,7 @@
 // one line of the terminal's width and cleared completely when it ends or is interrupted.
 
 #include <cstddef>
+#include <string>
 
 #include "tools/tool_output.h"
 
@@ -19,6 +20,9 @@ class ProgressBar {
 
     // "kovatool verify: [#####.....] 3/10 files" over the line it is on.
     void draw(std::size_t done, std::size_t total, const char* unit);
+    // "kovatool compare: [#####.....] TEXT" over the line it is on; the text is cut where the
+    // terminal is too narrow for it.
+    void draw_text(std::size_t done, std::size_t total, const std::string& text);
 
   private:
     ToolOutput& output_;

@@ -34,6 +34,7 @@ class ToolTest : public ::testing::Test {
         std::ostringstream out;
         std::ostringstream err;
         ToolOutput output{out, err, false};
+        output.drive_opener = drive_opener;
         const int code = kovatool_main(arguments, output);
         return {code, out.str(), err.str()};
     }
@@ -54,6 +55,9 @@ class ToolTest : public ::testing::Test {
         const test::ShellRun run = test::run_shell("cd '" + directory_ + "' && " + command);
         return {run.status, run.output};
     }
+
+    // How the commands run by run() open drives; unset, as kovatool does.
+    DriveOpener drive_opener;
 
   private:
     test::TemporaryDirectory scratch_;

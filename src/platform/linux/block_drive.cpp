@@ -44,8 +44,9 @@ std::optional<int> floppy_unit(const std::string& path) {
 
 }  // namespace
 
-BlockDrive::BlockDrive(std::string path, std::optional<uint8_t> type, const std::string& nvram_path)
-    : path_(std::move(path)) {
+BlockDrive::BlockDrive(std::string path, std::optional<uint8_t> type, const std::string& nvram_path,
+                       Access access)
+    : path_(std::move(path)), access_(access) {
     std::optional<int> unit = floppy_unit(path_);
     floppy_ = unit.has_value();
     // O_NONBLOCK lets the floppy driver open the device without a diskette in it.
@@ -81,14 +82,21 @@ void BlockDrive::close() {
 
 void BlockDrive::load() {
     close();
-    read_only_ = false;
-    fd_ = open(path_.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC);
-    if (fd_ < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+    read_only_ = access_ == Access::read_only;
+    content_ = Content::no_medium;
+    fd_ = read_only_ ? -1 : open(path_.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC);
+    if (fd_ < 0 && (read_only_ || errno == EROFS || errno == EACCES || errno == EPERM)) {
         fd_ = open(path_.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
         read_only_ = true;
     }
     if (fd_ < 0) {
-        return;  // no medium (ENXIO, ENOMEDIUM) or no such device: an empty drive
+        // The floppy driver says ENXIO for an empty drive, the SCSI disk driver (USB drives)
+        // ENOMEDIUM.
+        open_error_ = errno;
+        if (errno != ENXIO && errno != ENOMEDIUM && errno != ENODEV) {
+            content_ = Content::cannot_open;
+        }
+        return;
     }
     // Some kernels open a read-only device for writing and refuse only the writes.
     int read_only = 0;
@@ -101,19 +109,48 @@ void BlockDrive::load() {
     geometry_ = read_geometry();
 }
 
-std::string BlockDrive::why_empty() const {
-    if (geometry_) {
-        return "";
+std::string BlockDrive::why_no_diskette() const {
+    switch (content_) {
+        case Content::diskette:
+            return "";
+        case Content::no_medium:
+            return "no diskette in the drive";
+        case Content::cannot_open:
+            return std::string("cannot be opened: ") + std::strerror(open_error_);
+        case Content::unreadable:
+            return "the diskette cannot be read";
+        case Content::size_of_no_format:
+            return "holds " + std::to_string(size_) + " bytes, the size of no diskette format";
     }
-    return fd_ < 0 ? "no diskette in " + path_ : "the diskette in " + path_ + " cannot be read";
+    return "";
+}
+
+std::string BlockDrive::why_empty() const {
+    switch (content_) {
+        case Content::diskette:
+            return "";
+        case Content::no_medium:
+            return "no diskette in " + path_;
+        case Content::unreadable:
+            return "the diskette in " + path_ + " cannot be read";
+        default:
+            return path_ + " " + why_no_diskette();
+    }
 }
 
 std::optional<MediumGeometry> BlockDrive::read_geometry() {
+    // A loop device attached to nothing opens, but holds nothing.
+    uint64_t size = 0;
+    if (ioctl(fd_, BLKGETSIZE64, &size) == 0 && size == 0) {
+        return std::nullopt;
+    }
     // A first read lets the floppy driver detect the format of the diskette; a medium that cannot
     // be read at all is no diskette.
+    content_ = Content::unreadable;
     if (!device_io(0, block_bytes_, false)) {
         return std::nullopt;
     }
+    content_ = Content::diskette;
     floppy_struct format{};
     if (ioctl(fd_, FDGETPRM, &format) == 0 && format.sect > 0 && format.head > 0 &&
         format.track > 0 && format.sect <= 0xFFFF && format.head <= 0xFFFF &&
@@ -122,11 +159,17 @@ std::optional<MediumGeometry> BlockDrive::read_geometry() {
                               static_cast<uint16_t>(format.head),
                               static_cast<uint16_t>(format.sect)};
     }
-    uint64_t size = 0;
+    // The floppy driver knows the size only once it has detected the format.
     if (ioctl(fd_, BLKGETSIZE64, &size) != 0) {
+        content_ = Content::unreadable;
         return std::nullopt;
     }
-    return geometry_for_image_size(size);
+    std::optional<MediumGeometry> geometry = geometry_for_image_size(size);
+    if (!geometry) {
+        content_ = Content::size_of_no_format;
+        size_ = size;
+    }
+    return geometry;
 }
 
 bool BlockDrive::reserve_buffer(std::size_t bytes) {

@@ -15,10 +15,23 @@ namespace kova::linux_provider {
 
 class BlockDrive : public LinuxDrive {
   public:
+    // How the device is opened: for writing diskettes, or only to read them, which never opens
+    // it for writing (closing a device opened for writing makes udev probe the medium again).
+    enum class Access { read_write, read_only };
+
+    // What the device held when it was last opened.
+    enum class Content {
+        diskette,           // a medium of a known geometry
+        no_medium,          // the drive is empty (or the loop device is attached to nothing)
+        cannot_open,        // the device refused to be opened for another reason (permissions)
+        unreadable,         // its first sectors cannot be read
+        size_of_no_format,  // a medium of a size that is none of the diskette formats
+    };
+
     // `type` is the drive type given on the command line; without it the floppy driver's own
     // (FDGETDRVTYP), then for the floppy driver's devices the CMOS byte in `nvram_path`, else 4.
     BlockDrive(std::string path, std::optional<uint8_t> type,
-               const std::string& nvram_path = "/dev/nvram");
+               const std::string& nvram_path = "/dev/nvram", Access access = Access::read_write);
     ~BlockDrive() override;
     BlockDrive(const BlockDrive&) = delete;
     BlockDrive& operator=(const BlockDrive&) = delete;
@@ -27,8 +40,8 @@ class BlockDrive : public LinuxDrive {
     // The floppy driver's detected format (FDGETPRM), for other devices the format of their
     // size; nullopt when there is no medium or it cannot be read.
     std::optional<MediumGeometry> medium() override { return geometry_; }
-    // The medium refused to be opened for writing (EROFS and the like) or the device is
-    // read-only.
+    // The medium refused to be opened for writing (EROFS and the like), the device is read-only,
+    // or it was opened only to be read.
     bool write_protected() override { return read_only_; }
     bool read_sectors(uint32_t first, std::span<uint8_t> buffer) override;
     bool write_sectors(uint32_t first, std::span<const uint8_t> data) override;
@@ -37,8 +50,13 @@ class BlockDrive : public LinuxDrive {
     void before_boot_sector_read() override { load(); }
 
     std::string diskette_path() const override { return path_; }
-    // No diskette in the device, or one that cannot be read.
+    // No diskette in the device, one that cannot be read, or a medium of no diskette's size.
     std::string why_empty() const override;
+
+    Content content() const { return content_; }
+    // Why the device holds no diskette, in words that follow its path ("no diskette in the
+    // drive"); empty while it holds one.
+    std::string why_no_diskette() const;
 
   private:
     void load();
@@ -58,10 +76,14 @@ class BlockDrive : public LinuxDrive {
     bool reserve_buffer(std::size_t bytes);
 
     std::string path_;
+    Access access_;
     uint8_t type_ = drive_type_1440k;
     bool floppy_ = false;
     int fd_ = -1;
     std::optional<MediumGeometry> geometry_;
+    Content content_ = Content::no_medium;
+    int open_error_ = 0;  // errno of the failed open, for cannot_open
+    uint64_t size_ = 0;   // of the medium, for size_of_no_format
     bool read_only_ = false;
     bool written_ = false;  // since the drive's caches were last flushed
     uint32_t block_bytes_ = 512;

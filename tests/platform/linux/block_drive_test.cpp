@@ -128,6 +128,45 @@ TEST_F(BlockDriveTest, DeviceOfNoDisketteSizeHoldsNoDiskette) {
     ATTACH_OR_SKIP(loop);
     BlockDrive drive(loop.device(), 4);
     EXPECT_FALSE(drive.medium());
+    EXPECT_EQ(BlockDrive::Content::size_of_no_format, drive.content());
+    EXPECT_EQ(loop.device() + " holds 1048576 bytes, the size of no diskette format",
+              drive.why_empty());
+}
+
+// Opened only to be read, a device that could be written is a write-protected diskette, and
+// nothing reaches its medium.
+TEST_F(BlockDriveTest, ReadOnlyAccessNeverWrites) {
+    LoopDevice loop(image(image_1440k), "");
+    ATTACH_OR_SKIP(loop);
+    BlockDrive drive(loop.device(), std::nullopt, "/dev/nvram", BlockDrive::Access::read_only);
+    ASSERT_TRUE(drive.medium());
+    EXPECT_TRUE(drive.write_protected());
+    std::vector<uint8_t> track(18 * 512, 0x00);
+    EXPECT_FALSE(drive.write_sectors(0, track));
+    ASSERT_TRUE(drive.read_sectors(18, track));
+    EXPECT_EQ(0xF6, track[0]);
+    EXPECT_EQ(std::vector<uint8_t>(image_1440k, 0xF6), read_file(file_));
+}
+
+// A loop device attached to no file opens, but holds nothing: an empty drive.
+TEST(BlockDrive, LoopDeviceOfNoFileIsAnEmptyDrive) {
+    std::string device;
+    if (FILE* pipe = popen("losetup -f 2>/dev/null", "r")) {
+        char line[256] = {};
+        if (fgets(line, sizeof line, pipe) != nullptr) {
+            device = line;
+            device.erase(device.find_last_not_of("\n") + 1);
+        }
+        pclose(pipe);
+    }
+    if (device.empty()) {
+        GTEST_SKIP() << "loop devices are not allowed here (losetup -f failed): skipped";
+    }
+    BlockDrive drive(device, std::nullopt);
+    EXPECT_FALSE(drive.medium());
+    EXPECT_EQ(BlockDrive::Content::no_medium, drive.content());
+    EXPECT_EQ("no diskette in the drive", drive.why_no_diskette());
+    EXPECT_EQ("no diskette in " + device, drive.why_empty());
 }
 
 TEST(BlockDrive, MissingDeviceIsAnEmptyDrive) {
@@ -135,6 +174,8 @@ TEST(BlockDrive, MissingDeviceIsAnEmptyDrive) {
     EXPECT_FALSE(drive.medium());
     std::vector<uint8_t> sector(512);
     EXPECT_FALSE(drive.read_sectors(0, sector));
+    EXPECT_EQ("/dev/kova-no-such-device cannot be opened: No such file or directory",
+              drive.why_empty());
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// Diskettes in drives as kovatool's inputs: wherever pack and compare read an image file they
+// read a drive too, a block device (a PC floppy drive, a USB floppy drive, a loop device), with
+// the Linux provider's drive: direct I/O, the floppy driver's geometry, else the device's size.
+
+#include <memory>
+#include <string>
+
+#include "platform/drive.h"
+#include "tools/command_line.h"
+#include "tools/disk_formats.h"
+#include "tools/tool_output.h"
+
+namespace kova::tool {
+
+// How many more times a track that cannot be read is read, unless --retries says otherwise.
+constexpr unsigned default_retries = 3;
+
+// The value of --retries (0 to 100), or default_retries when it is not given.
+Status parse_retries(const ParsedArguments& parsed, unsigned& retries);
+
+// The opener of block devices (see DriveOpener): the Linux provider's drive, opened only for
+// reading; null for a path that is not a block device, "-" included.
+Status open_block_device(const std::string& path, std::unique_ptr<Drive>& drive);
+
+// Opens `path` with output.drive_opener, or with open_block_device when that is unset.
+Status open_drive(const ToolOutput& output, const std::string& path, std::unique_ptr<Drive>& drive);
+
+// The format whose diskettes have `medium`; null for none.
+const DiskFormat* format_of_medium(const MediumGeometry& medium);
+// The geometry of the diskettes of `format` (one head for 160K and 180K).
+MediumGeometry medium_of(const DiskFormat& format);
+// "a 720K diskette", or "a diskette of 80 cylinders, 2 heads and 36 sectors per track".
+std::string diskette_description(const MediumGeometry& medium);
+
+}  // namespace kova::tool

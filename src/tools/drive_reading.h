@@ -1,0 +1,40 @@
+#pragma once
+// Reading a whole diskette from a drive, track by track, as a careful copier does: a track that
+// cannot be read is read again, then sector by sector, so that only the sectors that cannot be
+// read at all are missing, and each of them is named.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/drive.h"
+#include "tools/tool_output.h"
+
+namespace kova::tool {
+
+// A sector of a diskette: cylinder and head counted from 0, the sector from 1 as on the track.
+struct SectorPlace {
+    uint16_t cylinder = 0;
+    uint16_t head = 0;
+    uint16_t sector = 1;
+    bool operator==(const SectorPlace&) const = default;
+};
+
+// "cylinder 3 head 1 sector 7"
+std::string sector_name(const SectorPlace& place);
+
+// A diskette as it was read.
+struct DriveRead {
+    MediumGeometry geometry{};
+    // Every track in the order cylinder, head (head 0 only on a single-sided diskette); the
+    // sectors that could not be read hold zeros.
+    std::vector<uint8_t> image;
+    std::vector<SectorPlace> unreadable;  // in the order of the diskette
+};
+
+// Reads the whole diskette in `drive`, which holds one: each track in one read, one that fails
+// `retries` more times, and then sector by sector. Draws its progress (cylinder and head, tracks
+// left) on the error stream when that is a terminal. Fails only when interrupted.
+Status read_drive(Drive& drive, unsigned retries, ToolOutput& output, DriveRead& read);
+
+}  // namespace kova::tool

@@ -34,10 +34,11 @@ constexpr Command commands[] = {
 const char* const exit_code_help =
     "Exit codes:\n"
     "  0  done; everything checked is good\n"
-    "  1  an archive or a set is damaged, or a checksum does not match\n"
+    "  1  an archive or a set is damaged, a checksum does not match, or a diskette differs\n"
+    "     from its archive\n"
     "  2  wrong usage: unknown command or option, missing or bad argument\n"
     "  3  an input refused: image size, a text too long or not in code page 437\n"
-    "  4  a file could not be read or written, or exists already\n"
+    "  4  a file or a diskette could not be read or written, or a file exists already\n"
     "Stopped by SIGINT, SIGTERM or SIGHUP it leaves nothing half-made, and ends by that signal.\n";
 
 int run_command(std::span<const std::string> arguments, std::span<const OptionSpec> options,

@@ -10,10 +10,12 @@ namespace kova::tool {
 // kovatool's exit codes, as its --help and the README list them.
 enum ExitCode : int {
     exit_good = 0,        // everything asked was done, and everything checked is good
-    exit_damaged = 1,     // an archive or a set is damaged, or its checksum does not match
+    exit_damaged = 1,     // an archive or a set is damaged, its checksum does not match, or a
+                          // diskette differs from its archive
     exit_usage = 2,       // unknown command or option, missing or bad argument
     exit_refused = 3,     // an input refused: image size, text too long or not in code page 437
-    exit_file_error = 4,  // a file could not be read or written, or would be overwritten
+    exit_file_error = 4,  // a file or a diskette could not be read or written, or a file would be
+                          // overwritten
     // Stopped by SIGINT, SIGTERM or SIGHUP, with nothing left half-made; the program then ends
     // by the signal itself.
     exit_interrupted = 130,

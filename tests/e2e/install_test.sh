@@ -29,7 +29,7 @@ kovatool_page=$(render "$prefix/share/man/man1/kovatool.1")
 for option in $("$prefix/bin/kova" --help | grep -o -- '--[a-z][a-z-]*' | sort -u) /L /LO /D: /F:; do
     [[ $kova_page == *"$option"* ]] || e2e_fail "kova.1 does not name $option"
 done
-for command in pack extract verify info mkblank; do
+for command in pack extract verify compare info mkblank; do
     for option in $("$prefix/bin/kovatool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         [[ $kovatool_page == *"$option"* ]] || e2e_fail "kovatool.1 does not name $command $option"
     done
@@ -57,6 +57,8 @@ complete_words "$completions/kovatool" _kovatool kovatool mkblank --format "" | 
     e2e_fail "kovatool mkblank --format <Tab>"
 complete_words "$completions/kovatool" _kovatool kovatool extract --st | grep -qx -- --strict ||
     e2e_fail "kovatool extract --st<Tab>"
+complete_words "$completions/kovatool" _kovatool kovatool compare --re | grep -qx -- --retries ||
+    e2e_fail "kovatool compare --re<Tab>"
 complete_words "$completions/kova" _kova kova --type-a = 1. | grep -qx 1.2M ||
     e2e_fail "kova --type-a=1.<Tab>"
 complete_words "$completions/kova" _kova kova --type-b 7 | grep -qx 720K ||

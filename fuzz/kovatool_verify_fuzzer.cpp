@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const kova::fuzz::ProgramRead program = kova::fuzz::read_as_program(file);
     if ((flags & 4) != 0) {
-        const kova::fuzz::ToolRun strict = scratch.run({"verify", "--strict", scratch.path("S._01")});
+        const kova::fuzz::ToolRun strict =
+            scratch.run({"verify", "--strict", scratch.path("S._01")});
         require(strict.code == 0 || strict.code == 1);
         require(strict.code == 1 || verify.code == 0);
     }

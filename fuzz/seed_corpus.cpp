@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
     write_seeds(directory, "archive_header", archive_header_seeds());
     write_seeds(directory, "track_stream", track_stream_seeds());
     write_seeds(directory, "boot_sector", boot_sector_seeds());
-    for (const char* tool : {"kovatool_verify", "kovatool_extract", "kovatool_info"}) {
+    for (const char* tool :
+         {"kovatool_verify", "kovatool_extract", "kovatool_info", "kovatool_compare"}) {
         write_seeds(directory, tool, kovatool_seeds());
     }
     return 0;

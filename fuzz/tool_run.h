@@ -43,10 +43,13 @@ class ToolScratch {
     std::vector<uint8_t> read(const std::string& name) const { return test::read_file(path(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
-    ToolRun run(const std::vector<std::string>& arguments) const {
+    // Runs kovatool with `arguments`, its drives opened by `drives` when given.
+    ToolRun run(const std::vector<std::string>& arguments,
+                tool::DriveOpener drives = nullptr) const {
         std::ostringstream out;
         std::ostringstream err;
         tool::ToolOutput output{out, err, false};
+        output.drive_opener = std::move(drives);
         const int code = tool::kovatool_main(arguments, output);
         return {code, out.str(), err.str()};
     }

@@ -274,11 +274,11 @@ Status compare(const ParsedArguments& parsed, ToolOutput& output) {
     const ArchiveRead archive = read_archive(file);
     const ImageRead* image =
         comparison.label ? (archive.label ? &*archive.label : nullptr) : &archive.data;
-    if (image == nullptr) {
+    if (image == nullptr && archive.data.signature && archive.data.fault == ImageFault::none) {
         return Status::failure(exit_refused, comparison.archive + ": holds no label image");
     }
     // What kova writes of this image: a file it opens, the image read through and proved.
-    const bool written = archive.data.signature && image->complete();
+    const bool written = image != nullptr && archive.data.signature && image->complete();
     for (const std::string& fault : describe_archive_faults(archive)) {
         output.error(comparison.archive + ": " + fault);
     }

@@ -52,44 +52,36 @@ struct TrackDifference {
     std::size_t bytes_differing = 0;
 };
 
-// The diskette as it was read, from a drive or an image file.
-struct Diskette {
-    MediumGeometry geometry{};
-    DriveRead read;
-};
-
-// Reads the diskette at `path`: a drive track by track, once its format has been found to be
-// `expected` (otherwise `same_format` is false and nothing more is read), or a whole image file.
+// Reads the diskette at `path` into `read`: a drive track by track once its geometry has been
+// found to be `expected` (otherwise only the geometry), or a whole image file.
 Status read_diskette(const std::string& path, const MediumGeometry& expected, unsigned retries,
-                     ToolOutput& output, Diskette& diskette, bool& same_format) {
+                     ToolOutput& output, DriveRead& read) {
     std::unique_ptr<Drive> drive;
     Status status = open_drive(output, path, drive);
     if (!status.ok()) {
         return status;
     }
     if (drive) {
-        diskette.geometry = *drive->medium();
-        same_format = diskette.geometry == expected;
-        return same_format ? read_drive(*drive, retries, output, diskette.read) : Status::good();
+        read.geometry = *drive->medium();
+        return read.geometry == expected ? read_drive(*drive, retries, output, read)
+                                         : Status::good();
     }
-    status = read_whole_file(path, diskette.read.image);
+    status = read_whole_file(path, read.image);
     if (!status.ok()) {
         return status;
     }
-    const std::size_t size = diskette.read.image.size();
-    const DiskFormat* format = format_of_image_size(size);
+    const DiskFormat* format = format_of_image_size(read.image.size());
     if (format == nullptr) {
-        return Status::failure(exit_refused, path + ": " + std::to_string(size) +
+        return Status::failure(exit_refused, path + ": " + std::to_string(read.image.size()) +
                                                  " bytes is not the size of a diskette image (" +
                                                  std::string(format_names()) + ")");
     }
-    diskette.geometry = medium_of(*format);
-    same_format = diskette.geometry == expected;
+    read.geometry = medium_of(*format);
     return Status::good();
 }
 
 // Every track of `diskette` that is not the archive's `image` (of the diskette's geometry).
-std::vector<TrackDifference> compare_tracks(const Diskette& diskette,
+std::vector<TrackDifference> compare_tracks(const DriveRead& diskette,
                                             const std::vector<uint8_t>& image) {
     const MediumGeometry& geometry = diskette.geometry;
     const std::size_t track_bytes = std::size_t{geometry.sectors_per_track} * 512;
@@ -97,7 +89,7 @@ std::vector<TrackDifference> compare_tracks(const Diskette& diskette,
     for (uint16_t cylinder = 0; cylinder < geometry.cylinders; ++cylinder) {
         for (uint16_t head = 0; head < geometry.heads; ++head) {
             TrackDifference difference{cylinder, head};
-            for (const SectorPlace& place : diskette.read.unreadable) {
+            for (const SectorPlace& place : diskette.unreadable) {
                 if (place.cylinder == cylinder && place.head == head) {
                     difference.unreadable_sectors.push_back(place.sector);
                 }
@@ -108,7 +100,7 @@ std::vector<TrackDifference> compare_tracks(const Diskette& diskette,
             }
             // The archive holds two tracks to a cylinder whatever the diskette's heads.
             const uint8_t* ours = image.data() + (std::size_t{cylinder} * 2 + head) * track_bytes;
-            const uint8_t* theirs = diskette.read.image.data() +
+            const uint8_t* theirs = diskette.image.data() +
                                     (std::size_t{cylinder} * geometry.heads + head) * track_bytes;
             const auto [at, archive_at] = std::mismatch(theirs, theirs + track_bytes, ours);
             if (at == theirs + track_bytes) {
@@ -294,13 +286,13 @@ Status compare(const ParsedArguments& parsed, ToolOutput& output) {
     comparison.format = format_of_media_type(archive.data.header.media_type());
     const MediumGeometry expected = medium_of(*comparison.format);
 
-    Diskette diskette;
-    status = read_diskette(comparison.diskette, expected, retries, output, diskette,
-                           comparison.same_format);
+    DriveRead diskette;
+    status = read_diskette(comparison.diskette, expected, retries, output, diskette);
     if (!status.ok()) {
         return status;
     }
     comparison.diskette_geometry = diskette.geometry;
+    comparison.same_format = diskette.geometry == expected;
     if (comparison.same_format) {
         comparison.tracks = std::size_t{expected.cylinders} * expected.heads;
         comparison.differences = compare_tracks(diskette, image->image);

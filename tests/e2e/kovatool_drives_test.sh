@@ -72,13 +72,22 @@ for row in "360K 360 9 80" "720K 720 9 160" "1.2M 1200 15 160" "1.44M 1440 18 16
         e2e_fail "$name: compare --json said $(cat out.txt)"
 done
 
-# A loop device attached to nothing is an empty drive, for both commands.
-free=$(losetup -f)
-tool compare "A-1.44M._01" "$free"
-[ "$code" = 4 ] && [ "$(cat err.txt)" = "kovatool compare: $free: no diskette in the drive" ] ||
-    e2e_fail "compare of an empty drive: exit code $code: $(cat err.txt)"
-tool pack -o EMPTY._01 "$free"
-[ "$code" = 4 ] && [ "$(cat err.txt)" = "kovatool pack: $free: no diskette in the drive" ] ||
-    e2e_fail "pack of an empty drive: exit code $code: $(cat err.txt)"
+# A loop device attached to nothing is an empty drive, for both commands. Other tests attach
+# loop devices meanwhile: a free one that another took before it was read is passed over.
+empty_drive() {
+    local command=$1 attempt free
+    shift
+    for attempt in $(seq 10); do
+        free=$(losetup -f)
+        tool "$command" "$@" "$free"
+        [ "$code" = 4 ] && [ "$(cat err.txt)" = "kovatool $command: $free: no diskette in the drive" ] &&
+            return
+        ! losetup "$free" >/dev/null 2>&1 || continue  # attached meanwhile
+        e2e_fail "$command of the empty drive $free: exit code $code: $(cat err.txt)"
+    done
+    e2e_fail "$command: no free loop device stayed free"
+}
+empty_drive compare "A-1.44M._01"
+empty_drive pack -o EMPTY._01
 [ ! -e EMPTY._01 ] || e2e_fail "pack of an empty drive left EMPTY._01"
 echo "PASSED"

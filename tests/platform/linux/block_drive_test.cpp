@@ -148,25 +148,32 @@ TEST_F(BlockDriveTest, ReadOnlyAccessNeverWrites) {
     EXPECT_EQ(std::vector<uint8_t>(image_1440k, 0xF6), read_file(file_));
 }
 
-// A loop device attached to no file opens, but holds nothing: an empty drive.
+// A loop device attached to no file opens, but holds nothing: an empty drive. Other tests attach
+// loop devices meanwhile, so a free one taken by another before it was opened is passed over.
 TEST(BlockDrive, LoopDeviceOfNoFileIsAnEmptyDrive) {
-    std::string device;
-    if (FILE* pipe = popen("losetup -f 2>/dev/null", "r")) {
-        char line[256] = {};
-        if (fgets(line, sizeof line, pipe) != nullptr) {
-            device = line;
-            device.erase(device.find_last_not_of("\n") + 1);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string device;
+        if (FILE* pipe = popen("losetup -f 2>/dev/null", "r")) {
+            char line[256] = {};
+            if (fgets(line, sizeof line, pipe) != nullptr) {
+                device = line;
+                device.erase(device.find_last_not_of("\n") + 1);
+            }
+            pclose(pipe);
         }
-        pclose(pipe);
+        if (device.empty()) {
+            GTEST_SKIP() << "loop devices are not allowed here (losetup -f failed): skipped";
+        }
+        BlockDrive drive(device, std::nullopt);
+        if (drive.content() != BlockDrive::Content::no_medium) {
+            continue;
+        }
+        EXPECT_FALSE(drive.medium());
+        EXPECT_EQ("no diskette in the drive", drive.why_no_diskette());
+        EXPECT_EQ("no diskette in " + device, drive.why_empty());
+        return;
     }
-    if (device.empty()) {
-        GTEST_SKIP() << "loop devices are not allowed here (losetup -f failed): skipped";
-    }
-    BlockDrive drive(device, std::nullopt);
-    EXPECT_FALSE(drive.medium());
-    EXPECT_EQ(BlockDrive::Content::no_medium, drive.content());
-    EXPECT_EQ("no diskette in the drive", drive.why_no_diskette());
-    EXPECT_EQ("no diskette in " + device, drive.why_empty());
+    FAIL() << "no free loop device was an empty drive";
 }
 
 TEST(BlockDrive, MissingDeviceIsAnEmptyDrive) {

@@ -5,6 +5,8 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/disk_formats.h"
+#include "tools/drive_images.h"
+#include "tools/drive_input.h"
 #include "tools/file_access.h"
 #include "tools/file_transaction.h"
 #include "tools/header_text.h"
@@ -18,7 +20,9 @@ constexpr const char* help =
     "Usage: kovatool pack -o ARCHIVE [OPTIONS] IMAGE\n"
     "       kovatool pack --set NAME [--directory DIR] [OPTIONS] IMAGE...\n"
     "Builds an archive file from a diskette image, or a whole set (NAME._01, NAME._02, ...,\n"
-    "disk numbers and count filled in) from several. The format comes from the image's size:\n"
+    "disk numbers and count filled in) from several. An IMAGE may also be a drive: a block\n"
+    "device (/dev/fd0, a USB floppy drive /dev/sdX, a loop device), whose diskette is read\n"
+    "track by track. The format comes from the diskette, or from the image's size:\n"
     "160K 163,840, 180K 184,320, 320K 327,680, 360K 368,640, 720K 737,280, 1.2M 1,228,800,\n"
     "1.44M 1,474,560 bytes. Every track is stored in its smallest form (fill, packed or raw).\n"
     "\n"
@@ -34,6 +38,10 @@ constexpr const char* help =
     "      --disk-number=N       with -o: the diskette's number in its set (default: the\n"
     "                            number of a NAME._nn ARCHIVE, else 1)\n"
     "      --disk-count=N        with -o: the number of diskettes in the set (default 1)\n"
+    "      --retries=N           read a track of a drive that cannot be read N more times\n"
+    "                            (default 3), then sector by sector\n"
+    "      --keep-going          pack the sectors of a drive that cannot be read as zeros, each\n"
+    "                            named, and end with exit code 4, instead of packing nothing\n"
     "      --force               replace archive files that exist already\n"
     "  -q, --quiet               report nothing but errors\n"
     "\n"
@@ -48,7 +56,8 @@ constexpr const char* help =
 constexpr OptionSpec options[] = {
     {"output", true, 'o'}, {"set", true},         {"directory", true},        {"description", true},
     {"label", true},       {"label-image", true}, {"label-image-text", true}, {"disk-number", true},
-    {"disk-count", true},  {"force", false},      {"quiet", false, 'q'},
+    {"disk-count", true},  {"retries", true},     {"keep-going", false},      {"force", false},
+    {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
@@ -66,8 +75,19 @@ Status read_label_text(const std::string& path, std::string& text) {
                                  path, text);
 }
 
-Status read_image(const std::string& path, std::vector<uint8_t>& bytes, const DiskFormat*& format) {
-    Status status = read_whole_file(path, bytes);
+// The image at `path`: a drive's diskette or an image file.
+Status read_image(DriveImages& drives, const std::string& path, std::vector<uint8_t>& bytes,
+                  const DiskFormat*& format) {
+    Status status = drives.read(path, format);
+    if (!status.ok()) {
+        return status;
+    }
+    if (format != nullptr) {
+        const std::span<const uint8_t> image = drives.image(path);
+        bytes.assign(image.begin(), image.end());
+        return status;
+    }
+    status = read_whole_file(path, bytes);
     if (!status.ok()) {
         return status;
     }
@@ -86,12 +106,13 @@ struct ArchivePlan {
 };
 
 // The archive file of one data image (and its label image, when `label_image` is not empty).
-Status plan_archive(const std::string& image_path, const std::string& label_path,
-                    const std::string& label_image_path, const std::string& label_image_text_path,
-                    HeaderFields fields, ArchivePlan& plan) {
+Status plan_archive(DriveImages& drives, const std::string& image_path,
+                    const std::string& label_path, const std::string& label_image_path,
+                    const std::string& label_image_text_path, HeaderFields fields,
+                    ArchivePlan& plan) {
     std::vector<uint8_t> image;
     const DiskFormat* format = nullptr;
-    Status status = read_image(image_path, image, format);
+    Status status = read_image(drives, image_path, image, format);
     if (status.ok() && !label_path.empty()) {
         status = read_label_text(label_path, fields.label_text);
     }
@@ -108,7 +129,7 @@ Status plan_archive(const std::string& image_path, const std::string& label_path
     if (!label_image_path.empty()) {
         std::vector<uint8_t> label_image;
         const DiskFormat* label_format = nullptr;
-        status = read_image(label_image_path, label_image, label_format);
+        status = read_image(drives, label_image_path, label_image, label_format);
         if (status.ok() && label_format != format) {
             status = Status::failure(exit_refused,
                                      label_image_path + ": a " + std::string(label_format->name) +
@@ -192,6 +213,10 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
     if (status.ok() && parsed.has("disk-count")) {
         status = parse_number(parsed.value("disk-count"), 1, 255, "--disk-count", count);
     }
+    unsigned retries = default_retries;
+    if (status.ok()) {
+        status = parse_retries(parsed, retries);
+    }
     if (!status.ok()) {
         return status;
     }
@@ -224,11 +249,12 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
     // Each archive goes to its temporary file as soon as it is built; the files take their
     // names only when every one is written, so that a refused input leaves nothing behind.
     std::vector<std::string> report;
+    DriveImages drives(output, retries, parsed.has("keep-going"));
     for (std::size_t i = 0; i < images.size(); ++i) {
         fields.disk_number = static_cast<uint8_t>(set_mode ? i + 1 : number);
         fields.disk_count = static_cast<uint8_t>(count);
         ArchivePlan plan;
-        status = plan_archive(images[i], nth(parsed.values("label"), i),
+        status = plan_archive(drives, images[i], nth(parsed.values("label"), i),
                               nth(parsed.values("label-image"), i),
                               nth(parsed.values("label-image-text"), i), fields, plan);
         if (status.ok()) {
@@ -249,7 +275,7 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
             report_beside(output, to_output, line);
         }
     }
-    return Status::good();
+    return drives.outcome();
 }
 
 }  // namespace

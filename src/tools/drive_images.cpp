@@ -1,0 +1,71 @@
+#include "tools/drive_images.h"
+
+#include <memory>
+
+#include "tools/drive_input.h"
+
+namespace kova::tool {
+namespace {
+
+std::string sectors(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " sector" : " sectors");
+}
+
+}  // namespace
+
+Status DriveImages::read(const std::string& path, const DiskFormat*& format) {
+    format = nullptr;
+    if (holds(path)) {
+        return Status::failure(exit_usage, path +
+                                               ": a drive is read once; pack each of its "
+                                               "diskettes with -o ARCHIVE of its own");
+    }
+    std::unique_ptr<Drive> drive;
+    Status status = open_drive(output_, path, drive);
+    if (!status.ok() || !drive) {
+        return status;
+    }
+    const MediumGeometry geometry = *drive->medium();
+    const DiskFormat* found = format_of_medium(geometry);
+    if (found == nullptr) {
+        return Status::failure(exit_refused, path + ": " + diskette_description(geometry) +
+                                                 " is of none of the formats (" +
+                                                 std::string(format_names()) + ")");
+    }
+    DriveRead& read = reads_[path];
+    status = read_drive(*drive, retries_, output_, read);
+    if (!status.ok()) {
+        return status;
+    }
+    for (const SectorPlace& place : read.unreadable) {
+        output_.error(path + ": " + sector_name(place) + " cannot be read" +
+                      (keep_going_ ? ", packed as zeros" : ""));
+    }
+    if (!read.unreadable.empty() && !keep_going_) {
+        return Status::failure(exit_file_error,
+                               path + ": " + sectors(read.unreadable.size()) +
+                                   " cannot be read; nothing packed (--keep-going packs "
+                                   "them as zeros)");
+    }
+    format = found;
+    return Status::good();
+}
+
+std::span<const uint8_t> DriveImages::image(const std::string& path) const {
+    const auto found = reads_.find(path);
+    return found == reads_.end() ? std::span<const uint8_t>() : found->second.image;
+}
+
+Status DriveImages::outcome() const {
+    Status status = Status::good();
+    for (const auto& [path, read] : reads_) {
+        if (!read.unreadable.empty()) {
+            output_.error(path + ": " + sectors(read.unreadable.size()) +
+                          " that cannot be read packed as zeros");
+            status = Status::failure(exit_file_error, "");
+        }
+    }
+    return status;
+}
+
+}  // namespace kova::tool

@@ -101,7 +101,8 @@ struct ImageRead {
     uint32_t computed_checksum = 0;
     uint16_t track_bytes = 0;  // of the image's geometry
 
-    // The tracks as the program writes them, unless read for the checksum only.
+    // The tracks as the program writes them, the whole image with the tracks not in the file as
+    // zeros; empty when read for the checksum only.
     std::vector<uint8_t> image;
     EncodingUse raw, fill, packed_records, other;
 

@@ -47,8 +47,9 @@ class RoundTripTest : public ToolTest {
         EXPECT_EQ(read_back.data.header.media_type(), format.media_type);
         // Two records per cylinder, whatever the heads, and the checksum over all of them.
         EXPECT_EQ(read_back.data.image.size(), format.geometry.image_bytes());
+        std::vector<uint8_t> scratch;
         EXPECT_EQ(read_back.data.header.stored_checksum(),
-                  image_checksum(archive_image_of(format, image)));
+                  image_checksum(archive_image_of(format, image, scratch)));
 
         EXPECT_EQ(run({"verify", path("A._01")}).code, 0);
         const Run extract = run({"extract", "--force", path("A._01"), "-o", path("out.img")});

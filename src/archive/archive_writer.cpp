@@ -94,14 +94,22 @@ void ArchiveEncoder::append_track(std::vector<uint8_t>& file, std::span<const ui
     append_raw(file, track, 0);
 }
 
-bool ArchiveEncoder::append_image(std::vector<uint8_t>& file, ArchiveHeader header,
-                                  std::span<const uint8_t> image, uint16_t track_bytes) {
+bool ArchiveEncoder::append_header(std::vector<uint8_t>& file, ArchiveHeader header,
+                                   std::span<const uint8_t> image, uint16_t track_bytes) {
     if (track_bytes == 0 || track_bytes > max_track_bytes ||
         image.size() % (2 * std::size_t{track_bytes}) != 0) {
         return false;
     }
     header.set_stored_checksum(image_checksum(image));
     append(file, header.bytes);
+    return true;
+}
+
+bool ArchiveEncoder::append_image(std::vector<uint8_t>& file, ArchiveHeader header,
+                                  std::span<const uint8_t> image, uint16_t track_bytes) {
+    if (!append_header(file, header, image, track_bytes)) {
+        return false;
+    }
     for (std::size_t offset = 0; offset < image.size(); offset += track_bytes) {
         append_track(file, image.subspan(offset, track_bytes));
     }

@@ -43,6 +43,11 @@ class ArchiveEncoder {
     bool append_image(std::vector<uint8_t>& file, ArchiveHeader header,
                       std::span<const uint8_t> image, uint16_t track_bytes);
 
+    // Appends the first part of append_image alone: `header` with the checksum of `image`; false,
+    // and nothing appended, for an image of the wrong shape.
+    static bool append_header(std::vector<uint8_t>& file, ArchiveHeader header,
+                              std::span<const uint8_t> image, uint16_t track_bytes);
+
   private:
     PackedEncoder packer_;
 };

@@ -16,14 +16,14 @@ class PackedEncoder {
     std::span<const uint8_t> pack(std::span<const uint8_t> track);
 
   private:
-    // For each position i of the track: the fewest packed bytes that encode track[i..] when the
-    // next run is a copy run, and the counts of the best copy and repeat run from there.
-    std::vector<uint32_t> copy_cost_;
+    // For each position i of the track: i and the fewest packed bytes that encode track[i..]
+    // when the next run is a copy run, and the counts of the best copy and repeat run from there.
+    std::vector<uint32_t> copy_total_;
     std::vector<uint8_t> copy_count_;
     std::vector<uint8_t> repeat_count_;
-    // For each end j of a copy run: the packed bytes from j on when a repeat run follows, with
-    // j itself, as (j + cost) << 32 | j, so that the smallest key is the cheapest end, and of
-    // equally cheap ends the nearest.
+    // For each end j of a copy run: j and the fewest packed bytes from j on when a repeat run
+    // follows, shifted up, with j itself below, so that the smallest key is the cheapest end,
+    // and of equally cheap ends the nearest.
     std::vector<uint64_t> end_key_;
     std::vector<uint8_t> packed_;
 };

@@ -108,12 +108,34 @@ Status FileTransaction::add(const std::string& path, std::span<const uint8_t> by
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     Status status = write_all(fd, bytes, path);
-    if (status.ok() && ::fsync(fd) != 0) {
-        status = errno_failure(path, "cannot write");
+    if (!status.ok()) {
+        ::close(fd);
+        return status;
     }
-    if (::close(fd) != 0 && status.ok()) {
-        status = errno_failure(path, "cannot write");
+    // The disk writes begin now and go on while the caller makes the next file. The syncs that
+    // wait for them come at the commit, where the first one puts the new names of all files on
+    // the disk in one go, which one sync per file would do once for each. A few files at a
+    // time are kept open for it; older ones are synced before.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    entries_.back().unsynced = fd;
+    if (++unsynced_count_ > max_unsynced) {
+        auto oldest = std::find_if(entries_.begin(), entries_.end(),
+                                   [](const Entry& e) { return e.unsynced >= 0; });
+        return sync(*oldest);
     }
+    return Status::good();
+}
+
+Status FileTransaction::sync(Entry& entry) {
+    Status status;
+    if (::fsync(entry.unsynced) != 0) {
+        status = errno_failure(entry.path, "cannot write");
+    }
+    if (::close(entry.unsynced) != 0 && status.ok()) {
+        status = errno_failure(entry.path, "cannot write");
+    }
+    entry.unsynced = -1;
+    --unsynced_count_;
     return status;
 }
 
@@ -152,6 +174,15 @@ Status FileTransaction::place(Entry& entry) {
 
 Status FileTransaction::commit() {
     for (Entry& entry : entries_) {
+        Status status = interrupted()         ? interruption_status()
+                        : entry.unsynced >= 0 ? sync(entry)
+                                              : Status::good();
+        if (!status.ok()) {
+            roll_back();
+            return status;
+        }
+    }
+    for (Entry& entry : entries_) {
         Status status = interrupted() ? interruption_status() : place(entry);
         if (!status.ok()) {
             roll_back();
@@ -169,6 +200,9 @@ Status FileTransaction::commit() {
 
 void FileTransaction::roll_back() {
     for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        if (entry->unsynced >= 0) {
+            ::close(entry->unsynced);
+        }
         if (!entry->temporary.empty()) {
             ::unlink(entry->temporary.c_str());
         }
@@ -180,6 +214,7 @@ void FileTransaction::roll_back() {
         }
     }
     entries_.clear();
+    unsynced_count_ = 0;
     for (auto directory = made_directories_.rbegin(); directory != made_directories_.rend();
          ++directory) {
         ::rmdir(directory->c_str());

@@ -8,6 +8,7 @@
 #include "tools/file_access.h"
 #include "tools/file_transaction.h"
 #include "tools/header_text.h"
+#include "tools/parallel_encoder.h"
 #include "tools/set_check.h"
 #include "tools/standard_output.h"
 
@@ -35,6 +36,7 @@ constexpr const char* help =
     "                            number of a NAME._nn ARCHIVE, else 1)\n"
     "      --disk-count=N        with -o: the number of diskettes in the set (default 1)\n"
     "      --force               replace archive files that exist already\n"
+    "  -j, --jobs=N              encode on N processors at a time (default: every one)\n"
     "  -q, --quiet               report nothing but errors\n"
     "\n"
     "IMAGE - reads the image from standard input. Texts are read as UTF-8 (a byte-order mark at\n"
@@ -48,7 +50,7 @@ constexpr const char* help =
 constexpr OptionSpec options[] = {
     {"output", true, 'o'}, {"set", true},         {"directory", true},        {"description", true},
     {"label", true},       {"label-image", true}, {"label-image-text", true}, {"disk-number", true},
-    {"disk-count", true},  {"force", false},      {"quiet", false, 'q'},
+    {"disk-count", true},  {"force", false},      {"jobs", true, 'j'},        {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
@@ -151,7 +153,7 @@ Status check_input(ImageFiles& files, const std::string& label_path,
 // Encodes the archive file of `input` into `file`: the data image, and the label image behind it
 // when there is one.
 Status encode_archive(const ArchiveInput& input, HeaderFields fields, ImageFiles& files,
-                      ArchiveEncoder& encoder, std::vector<uint8_t>& single_sided,
+                      ParallelEncoder& encoder, std::vector<uint8_t>& single_sided,
                       std::vector<uint8_t>& file) {
     const DiskFormat& format = *input.format;
     fields.media_type = static_cast<uint8_t>(format.media_type);
@@ -238,6 +240,10 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
     if (status.ok() && parsed.has("disk-count")) {
         status = parse_number(parsed.value("disk-count"), 1, 255, "--disk-count", count);
     }
+    unsigned jobs = 1;
+    if (status.ok()) {
+        status = parse_jobs(parsed, jobs);
+    }
     if (!status.ok()) {
         return status;
     }
@@ -250,6 +256,19 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
                                std::to_string(count) + "; give --disk-count");
     }
 
+    // Every input is checked first, so that a refused one is found before anything is written
+    // or any work is done.
+    ImageFiles image_files;
+    std::vector<ArchiveInput> inputs(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        inputs[i].image = images[i];
+        inputs[i].label_image = nth(parsed.values("label-image"), i);
+        status = check_input(image_files, nth(parsed.values("label"), i),
+                             nth(parsed.values("label-image-text"), i), inputs[i]);
+        if (!status.ok()) {
+            return status;
+        }
+    }
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < images.size(); ++i) {
         paths.push_back(
@@ -267,22 +286,10 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
             return status;
         }
     }
-    // Every input is checked first, so that a refused one is found before any work is done.
-    ImageFiles image_files;
-    std::vector<ArchiveInput> inputs(images.size());
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        inputs[i].image = images[i];
-        inputs[i].label_image = nth(parsed.values("label-image"), i);
-        status = check_input(image_files, nth(parsed.values("label"), i),
-                             nth(parsed.values("label-image-text"), i), inputs[i]);
-        if (!status.ok()) {
-            return status;
-        }
-    }
     // One archive at a time, in buffers kept from one to the next: each goes to its temporary
     // file as soon as it is built, and the files take their names only when every one is
     // written.
-    ArchiveEncoder encoder;
+    ParallelEncoder encoder(jobs);
     std::vector<uint8_t> single_sided;
     std::vector<uint8_t> file;
     std::vector<std::string> report;

@@ -261,16 +261,14 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output) {
     }
     // The files are independent and the report keeps their order, so by default every
     // processor takes a share.
-    unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
-    if (parsed.has("jobs")) {
-        Status status = parse_number(parsed.value("jobs"), 1, 256, "-j", jobs);
-        if (!status.ok()) {
-            return status;
-        }
+    unsigned jobs = 1;
+    Status status = parse_jobs(parsed, jobs);
+    if (!status.ok()) {
+        return status;
     }
     std::vector<FileCheck> checks;
     std::vector<std::pair<SetCheck, std::vector<std::size_t>>> sets;
-    Status status = collect(parsed.operands, checks, sets);
+    status = collect(parsed.operands, checks, sets);
     if (!status.ok()) {
         return status;
     }

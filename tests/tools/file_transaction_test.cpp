@@ -86,6 +86,37 @@ TEST_F(FileTransactionTest, AnInterruptionBeforeTheCommitPlacesNothing) {
     EXPECT_TRUE(names().empty());
 }
 
+// The syncs wait for the commit, a few files kept open for them; a set larger than that is
+// synced and placed whole all the same, and taken back whole.
+TEST_F(FileTransactionTest, ManyFilesAreSyncedAndPlacedOrTakenBack) {
+    const auto open_files = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit);
+        const auto open_before = open_files();
+        {
+            FileTransaction files(false);
+            for (uint8_t i = 0; i < 80; ++i) {
+                ASSERT_TRUE(files.add(path("file" + std::to_string(i)), Bytes{i}).ok());
+            }
+            EXPECT_EQ(names().size(), 80u) << "the temporary files";
+            EXPECT_LE(open_files() - open_before, 32);
+            if (commit) {
+                ASSERT_TRUE(files.commit().ok());
+            }
+        }
+        EXPECT_EQ(open_files(), open_before);
+        const std::vector<std::string> left = names();
+        EXPECT_EQ(left.size(), commit ? 80u : 0u);
+        for (const std::string& name : left) {
+            EXPECT_TRUE(read(name) == Bytes{static_cast<uint8_t>(std::stoi(name.substr(4)))});
+            std::filesystem::remove(path(name));
+        }
+    }
+}
+
 TEST_F(FileTransactionTest, ForceReplacesAndLeavesNoOldCopy) {
     write("image", Bytes{7});
     FileTransaction files(true);

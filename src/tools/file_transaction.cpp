@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,15 @@ Status write_all(int fd, std::span<const uint8_t> bytes, const std::string& path
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return Status::good();
+}
+
+// How many temporary files are kept open until the commit syncs them.
+std::size_t unsynced_limit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 256;
+    }
+    return std::clamp<std::size_t>(limit.rlim_cur / 4, 1, 256);
 }
 
 // Renames `from` to `to` unless `to` exists: 0, or the errno.
@@ -113,12 +123,12 @@ Status FileTransaction::add(const std::string& path, std::span<const uint8_t> by
         return status;
     }
     // The disk writes begin now and go on while the caller makes the next file. The syncs that
-    // wait for them come at the commit, where the first one puts the new names of all files on
-    // the disk in one go, which one sync per file would do once for each. A few files at a
-    // time are kept open for it; older ones are synced before.
+    // wait for them come at the commit, where the first one puts the new files on the disk in
+    // one go, which one sync per file would do once for each. As many files are kept open for
+    // it as a quarter of the descriptors allowed; older ones are synced before.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     entries_.back().unsynced = fd;
-    if (++unsynced_count_ > max_unsynced) {
+    if (++unsynced_count_ > unsynced_limit()) {
         auto oldest = std::find_if(entries_.begin(), entries_.end(),
                                    [](const Entry& e) { return e.unsynced >= 0; });
         return sync(*oldest);

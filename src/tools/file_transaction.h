@@ -54,9 +54,6 @@ class FileTransaction {
         bool placed = false;
         int unsynced = -1;  // the temporary file's descriptor, open until it is synced
     };
-    // Files kept open until the commit syncs them.
-    static constexpr std::size_t max_unsynced = 32;
-
     Status place(Entry& entry);
     // Syncs and closes the temporary file of `entry`.
     Status sync(Entry& entry);

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <optional>
 
 #include "archive/archive_names.h"
 #include "archive/archive_writer.h"
+#include "tools/background_writer.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/disk_formats.h"
@@ -287,9 +289,13 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
         }
     }
     // One archive at a time, in buffers kept from one to the next: each goes to its temporary
-    // file as soon as it is built, and the files take their names only when every one is
-    // written.
+    // file, written while the next one is built, and the files take their names only when
+    // every one is written.
     ParallelEncoder encoder(jobs);
+    std::optional<BackgroundWriter> writer;
+    if (!to_output) {
+        writer.emplace(files);
+    }
     std::vector<uint8_t> single_sided;
     std::vector<uint8_t> file;
     std::vector<std::string> report;
@@ -297,9 +303,6 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
         fields.disk_number = static_cast<uint8_t>(set_mode ? i + 1 : number);
         fields.disk_count = static_cast<uint8_t>(count);
         status = encode_archive(inputs[i], fields, image_files, encoder, single_sided, file);
-        if (status.ok()) {
-            status = to_output ? write_standard_output(output, file) : files.add(paths[i], file);
-        }
         if (!status.ok()) {
             return status;
         }
@@ -308,6 +311,15 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
                          std::to_string(fields.disk_count) +
                          (inputs[i].label_image.empty() ? "" : ", with a label image") + ", " +
                          std::to_string(file.size()) + " bytes");
+        status = to_output ? write_standard_output(output, file) : writer->add(paths[i], file);
+        if (!status.ok()) {
+            return status;
+        }
+    }
+    if (writer) {
+        if (status = writer->finish(); !status.ok()) {
+            return status;
+        }
     }
     if (status = files.commit(); !status.ok()) {
         return status;

@@ -2,6 +2,7 @@
 // is refused as an input at once.
 #include "tools/file_transaction.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <thread>
@@ -86,9 +87,21 @@ TEST_F(FileTransactionTest, AnInterruptionBeforeTheCommitPlacesNothing) {
     EXPECT_TRUE(names().empty());
 }
 
-// The syncs wait for the commit, a few files kept open for them; a set larger than that is
-// synced and placed whole all the same, and taken back whole.
+// The syncs wait for the commit, files kept open for them as far as the descriptors allowed
+// reach; a set larger than that is synced and placed whole all the same, and taken back whole.
 TEST_F(FileTransactionTest, ManyFilesAreSyncedAndPlacedOrTakenBack) {
+    // A quarter of 80 descriptors: 20 files kept open; the limit is put back however the test
+    // ends.
+    struct DescriptorLimit {
+        struct rlimit before {};
+        DescriptorLimit() {
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            struct rlimit few = before;
+            few.rlim_cur = 80;
+            ::setrlimit(RLIMIT_NOFILE, &few);
+        }
+        ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before); }
+    } limit;
     const auto open_files = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator());
@@ -102,7 +115,7 @@ TEST_F(FileTransactionTest, ManyFilesAreSyncedAndPlacedOrTakenBack) {
                 ASSERT_TRUE(files.add(path("file" + std::to_string(i)), Bytes{i}).ok());
             }
             EXPECT_EQ(names().size(), 80u) << "the temporary files";
-            EXPECT_LE(open_files() - open_before, 32);
+            EXPECT_LE(open_files() - open_before, 20);
             if (commit) {
                 ASSERT_TRUE(files.commit().ok());
             }

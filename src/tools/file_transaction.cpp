@@ -149,25 +149,21 @@ Status FileTransaction::sync(Entry& entry) {
     return status;
 }
 
-Status FileTransaction::place(Entry& entry) {
+Status FileTransaction::place(Entry& entry, bool last) {
     int error = rename_no_replace(entry.temporary, entry.path);
     if (error == EEXIST && overwrite_) {
         if (is_directory(entry.path)) {
             return Status::failure(exit_file_error, entry.path + ": is a directory");
         }
-        // The file it replaces waits under a name of its own until the commit has ended, so
-        // that a failure can put it back.
-        const int fd = make_temporary(entry.path, ".old.XXXXXX", entry.replaced);
-        if (fd < 0) {
-            return errno_failure(entry.path, "cannot replace");
+        if (!last) {
+            // The file it replaces waits under a name of its own until the commit has ended,
+            // so that a failure can put it back.
+            Status status = move_aside(entry);
+            if (!status.ok()) {
+                return status;
+            }
         }
-        ::close(fd);
-        if (::rename(entry.path.c_str(), entry.replaced.c_str()) != 0) {
-            Status failure = errno_failure(entry.path, "cannot replace");
-            ::unlink(entry.replaced.c_str());
-            entry.replaced.clear();
-            return failure;
-        }
+        // Nothing can fail behind the last file, so it replaces the old one in one rename.
         error = ::rename(entry.temporary.c_str(), entry.path.c_str()) == 0 ? 0 : errno;
     }
     if (error == EEXIST) {
@@ -182,6 +178,21 @@ Status FileTransaction::place(Entry& entry) {
     return Status::good();
 }
 
+Status FileTransaction::move_aside(Entry& entry) {
+    const int fd = make_temporary(entry.path, ".old.XXXXXX", entry.replaced);
+    if (fd < 0) {
+        return errno_failure(entry.path, "cannot replace");
+    }
+    ::close(fd);
+    if (::rename(entry.path.c_str(), entry.replaced.c_str()) != 0) {
+        Status failure = errno_failure(entry.path, "cannot replace");
+        ::unlink(entry.replaced.c_str());
+        entry.replaced.clear();
+        return failure;
+    }
+    return Status::good();
+}
+
 Status FileTransaction::commit() {
     for (Entry& entry : entries_) {
         Status status = interrupted()         ? interruption_status()
@@ -193,7 +204,8 @@ Status FileTransaction::commit() {
         }
     }
     for (Entry& entry : entries_) {
-        Status status = interrupted() ? interruption_status() : place(entry);
+        Status status =
+            interrupted() ? interruption_status() : place(entry, &entry == &entries_.back());
         if (!status.ok()) {
             roll_back();
             return status;

@@ -54,7 +54,10 @@ class FileTransaction {
         bool placed = false;
         int unsynced = -1;  // the temporary file's descriptor, open until it is synced
     };
-    Status place(Entry& entry);
+    // Gives `entry` its name; `last` when no file is placed behind it.
+    Status place(Entry& entry, bool last);
+    // Moves the file that `entry` replaces to a name of its own, kept until the commit ends.
+    Status move_aside(Entry& entry);
     // Syncs and closes the temporary file of `entry`.
     Status sync(Entry& entry);
 

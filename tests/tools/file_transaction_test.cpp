@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tool_fixture.h"
+#include "tools/background_writer.h"
 #include "tools/interruption.h"
 
 namespace kova::tool {
@@ -128,6 +129,32 @@ TEST_F(FileTransactionTest, ManyFilesAreSyncedAndPlacedOrTakenBack) {
             std::filesystem::remove(path(name));
         }
     }
+}
+
+// Files written by a thread of their own: each buffer handed over comes back with the next
+// one, and a file that could not be written is the failure of what follows.
+TEST_F(FileTransactionTest, BackgroundWriterWritesInOrderAndKeepsTheFirstFailure) {
+    FileTransaction files(false);
+    {
+        BackgroundWriter writer(files);
+        Bytes buffer{1, 2, 3};
+        ASSERT_TRUE(writer.add(path("one"), buffer).ok());
+        buffer = {4};
+        ASSERT_TRUE(writer.add(path("two"), buffer).ok());
+        EXPECT_TRUE(buffer == (Bytes{1, 2, 3})) << "the first file's buffer, given back";
+        ASSERT_TRUE(writer.finish().ok());
+    }
+    ASSERT_TRUE(files.commit().ok());
+    EXPECT_TRUE(read("one") == (Bytes{1, 2, 3}));
+    EXPECT_TRUE(read("two") == Bytes{4});
+
+    FileTransaction failing(false);
+    BackgroundWriter writer(failing);
+    Bytes buffer{5};
+    ASSERT_TRUE(writer.add(path("none/three"), buffer).ok());
+    const std::string cannot = path("none/three") + ": cannot create: No such file or directory";
+    EXPECT_EQ(writer.add(path("four"), buffer).message, cannot);
+    EXPECT_EQ(writer.finish().message, cannot);
 }
 
 TEST_F(FileTransactionTest, ForceReplacesAndLeavesNoOldCopy) {

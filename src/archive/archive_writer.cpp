@@ -42,8 +42,23 @@ void append_packed(std::vector<uint8_t>& out, std::span<const uint8_t> packed_da
 }
 
 bool one_byte_throughout(std::span<const uint8_t> track) {
-    return !track.empty() &&
-           std::all_of(track.begin(), track.end(), [&](uint8_t b) { return b == track[0]; });
+    if (track.empty()) {
+        return false;
+    }
+    // In blocks of a fixed size, which compilers turn into vector compares.
+    constexpr std::size_t block = 64;
+    const uint8_t first = track[0];
+    std::size_t at = 0;
+    for (; at + block <= track.size(); at += block) {
+        uint8_t differ = 0;
+        for (std::size_t k = 0; k < block; ++k) {
+            differ |= track[at + k] ^ first;
+        }
+        if (differ != 0) {
+            return false;
+        }
+    }
+    return std::all_of(track.begin() + at, track.end(), [&](uint8_t b) { return b == first; });
 }
 
 }  // namespace

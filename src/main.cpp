@@ -1,5 +1,6 @@
 // kova's entry: reads the Linux options, takes the terminal over, builds the Linux platform and
-// runs the program on it; then gives the terminal back and leaves the final message on it.
+// runs the program on it; then gives the terminal back and leaves the final message on it, with
+// a line on standard error naming the reason where the screens did not.
 
 #include <clocale>
 #include <cstdio>
@@ -8,15 +9,42 @@
 #include <string>
 #include <vector>
 
+#include "diskette/media.h"
 #include "frame/program.h"
 #include "platform/linux/command_line.h"
+#include "platform/linux/ending_reasons.h"
 #include "platform/linux/linux_devices.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/terminal.h"
 
 namespace {
 
-constexpr const char* version_text = "kova 2.03\n";
+constexpr const char* version_text = "kova " KOVA_VERSION "\n";
+
+// Why the run ended, in the user's terms, where the screens did not say it; empty otherwise.
+std::string reason_line(const kova::EndingNote& ending,
+                        kova::linux_provider::LinuxDevices& devices) {
+    using kova::EndingCause;
+    using namespace kova::linux_provider;
+    switch (ending.cause) {
+        case EndingCause::none:
+            return "";
+        case EndingCause::bad_drive_letter:
+            return bad_drive_letter_reason(ending.name);
+        case EndingCause::archive_not_found:
+            return archive_not_found_reason(ending.name);
+        case EndingCause::not_an_archive:
+            return not_an_archive_reason(ending.name);
+        case EndingCause::diskette_unreadable:
+            return unreadable_diskette_reason(ending.drive_letter,
+                                              devices.drive(ending.drive_letter));
+        case EndingCause::no_compatible_drive:
+            return no_compatible_drive_reason(ending.media_type,
+                                              std::string(kova::media_name(ending.media_type)),
+                                              devices.drive('A'), devices.drive('B'));
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -60,11 +88,17 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     std::string final_text;
+    std::string reason;
     try {
         LinuxPlatform linux_platform(terminal, *devices);
         kova::Platform platform = linux_platform.platform();
-        code = kova::run_program(platform, command_line.options.dos_arguments);
+        kova::EndingNote ending;
+        code = kova::run_program(platform, command_line.options.dos_arguments, &ending);
         final_text = linux_platform.text_to_cursor();
+        reason = linux_platform.interruption();
+        if (reason.empty()) {
+            reason = reason_line(ending, *devices);
+        }
     } catch (const std::exception& error) {
         terminal.close();
         std::fprintf(stderr, "kova: internal error: %s\n", error.what());
@@ -72,5 +106,9 @@ int main(int argc, char** argv) {
     }
     terminal.close();
     std::fputs(final_text.c_str(), stdout);
+    std::fflush(stdout);
+    if (code != 0 && !reason.empty()) {
+        std::fprintf(stderr, "kova: %s\n", reason.c_str());
+    }
     return code;
 }

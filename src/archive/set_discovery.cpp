@@ -73,6 +73,7 @@ int open_archive(Kova& kova, const std::string& name) {
     // A file too short to hold the signature must not pass on the bytes of the header read
     // before it.
     if (count < signature_bytes || !kova.archive.data_header.has_signature()) {
+        note_ending(kova, {EndingCause::not_an_archive, name, 0, 0});
         dos.close(*file);
         return 1;
     }

@@ -69,6 +69,8 @@ const MediaGeometry* match_diskette(Kova& kova) {
 int identify_diskette(Kova& kova) {
     for (;;) {
         if (read_sector(kova, 0) != 0) {
+            note_ending(kova,
+                        {EndingCause::diskette_unreadable, "", kova.frame.target_drive_letter, 0});
             return 1;
         }
         const MediaGeometry* match = match_diskette(kova);

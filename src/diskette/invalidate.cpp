@@ -18,17 +18,23 @@ std::optional<FatArea> area_or_standard(std::span<const uint8_t, sector_bytes> b
     return area ? area : standard_fat_area(state.inserted_media_type);
 }
 
-// The area of the file system now on the diskette. Once cylinder 0 has been written it is the
-// image's, not the blank's, so sector 0 is read again (as part of track 0, which does not count
-// as the user changing the diskette).
-std::optional<FatArea> area_on_diskette(Kova& kova) {
+// Reads sector 0 as it is now into scratch_sector: as part of track 0, which does not count as
+// the user changing the diskette. 0, or 1 when it cannot be read.
+int read_sector_zero_again(Kova& kova) {
     DisketteState& state = kova.diskette;
     TrackRequest first_sector{
         state.target_drive_index, 0, 0, 1, 1, FarAddress{0, scratch_sector_segment}};
-    if (read_track(kova, first_sector) != 0) {
-        return standard_fat_area(state.inserted_media_type);
+    return read_track(kova, first_sector);
+}
+
+// Zeros over head 0 of the first track (the boot sector and the start of the FATs), sector by
+// sector: a diskette without them is one that DOS cannot read at all.
+void clear_boot_track(Kova& kova, std::span<const uint8_t, sector_bytes> zeros) {
+    const MediaGeometry* geometry = media_geometry(kova.diskette.inserted_media_type);
+    for (uint16_t sector = 0; geometry != nullptr && sector < geometry->sectors_per_track;
+         ++sector) {
+        write_sector(kova, sector, zeros);
     }
-    return area_or_standard(state.scratch_sector, state);
 }
 
 }  // namespace
@@ -36,8 +42,14 @@ std::optional<FatArea> area_on_diskette(Kova& kova) {
 void invalidate_diskette(Kova& kova) {
     DisketteState& state = kova.diskette;
     ++state.invalidations;
+    // Once cylinder 0 has been written the file system on the diskette is the image's, not the
+    // blank's; both are cleared.
     const std::optional<FatArea> blank = area_or_standard(state.boot_buffer, state);
-    const std::optional<FatArea> now = area_on_diskette(kova);
+    const bool read_again = read_sector_zero_again(kova) == 0;
+    const std::optional<FatArea> now = read_again ? area_or_standard(state.scratch_sector, state)
+                                                  : standard_fat_area(state.inserted_media_type);
+    // On when the diskette may still hold a layout that has not been cleared.
+    bool left_behind = !read_again;
 
     // Every write is attempted whatever became of the one before: the caller reports the
     // failure that led here, and each sector cleared helps. The FATs and root directories of
@@ -52,8 +64,15 @@ void invalidate_diskette(Kova& kova) {
     };
     for (uint32_t sector = first; sector < end; ++sector) {
         if (inside(blank, sector) || inside(now, sector)) {
-            write_sector(kova, static_cast<uint16_t>(sector), scratch);
+            left_behind |= write_sector(kova, static_cast<uint16_t>(sector), scratch) != 0;
         }
+    }
+    // A root directory sector that could not be cleared still lists its files, and a layout
+    // that could not be read may not have been cleared at all: then the boot sector goes too,
+    // as the one sure way to leave nothing that DOS can read.
+    if (left_behind) {
+        clear_boot_track(kova, scratch);
+        return;
     }
     if (!now) {
         return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/ending_note.h"
 #include "platform/dos.h"
 
 namespace kova {
@@ -31,6 +32,8 @@ struct FrameState {
     // On once a diskette of the set was passed over (its archive file given up) or was done
     // without holding its image: the run then cannot end as complete.
     uint8_t set_incomplete = flag_off;
+    // Why the run may end without its screens saying so.
+    EndingNote ending;
 };
 
 }  // namespace kova

@@ -51,6 +51,7 @@ void parse_options(Kova& kova, const std::vector<std::string>& arguments) {
             char letter = argument.size() > 3 ? upper_ascii(argument[3]) : '\0';
             frame.target_drive_letter = letter;
             if (letter != 'A' && letter != 'B') {
+                note_ending(kova, {EndingCause::bad_drive_letter, argument, 0, 0});
                 finish(kova, 1);
             }
             enter_single_file_mode(frame);

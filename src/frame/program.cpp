@@ -10,12 +10,15 @@
 
 namespace kova {
 
-int run_program(Platform& platform, const std::vector<std::string>& arguments) {
+int run_program(Platform& platform, const std::vector<std::string>& arguments, EndingNote* ending) {
     // The run's buffers are too large to keep on the stack.
     auto kova = std::make_unique<Kova>(platform);
     try {
         program_entry(*kova, arguments);
     } catch (const ProcessExit& exit) {
+        if (ending != nullptr) {
+            *ending = kova->frame.ending;
+        }
         return exit.code;
     }
 }
@@ -28,6 +31,10 @@ void program_entry(Kova& kova, const std::vector<std::string>& arguments) {
     show_block(kova, msg_title_bar, ui.attr_reverse);
     parse_options(kova, arguments);
     if (find_archive_set(kova) != 0) {
+        // The alert speaks of the current directory, not of the name given with /F:.
+        if (kova.frame.single_file_mode != flag_off) {
+            note_ending(kova, {EndingCause::archive_not_found, kova.frame.archive_path, 0, 0});
+        }
         esc_only_dialog(kova, msg_no_archive_files);
         finish(kova, 1);
     }

@@ -10,8 +10,10 @@
 namespace kova {
 
 // Runs the program on `platform` with the arguments after the program name, from start-up to
-// the process exit, and returns the exit code.
-int run_program(Platform& platform, const std::vector<std::string>& arguments);
+// the process exit, and returns the exit code. `ending`, when given, receives the last reason
+// noted for an ending the screens did not explain (ending_note.h).
+int run_program(Platform& platform, const std::vector<std::string>& arguments,
+                EndingNote* ending = nullptr);
 
 // The program entry: start-up, options, the set, the diskette loop, finish. Every way out ends
 // the process (Dos::exit_process).

@@ -97,6 +97,9 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
     draw_label(kova, header.label_text());
     const char chosen = automatic_drive(type_a, type_b, media_type);
     if (chosen == 0) {
+        // The alert does not say which drive type would do.
+        note_ending(kova,
+                    {EndingCause::no_compatible_drive, "", 0, static_cast<uint16_t>(media_type)});
         esc_only_dialog(kova, msg_no_compatible_drive);
         return 1;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "diskette_fixture.h"
 #include "fat_tools.h"
 #include "platform/little_endian.h"
@@ -220,18 +222,40 @@ TEST_F(InvalidateTest, ClearsTheLayoutsOfTheBlankAndOfTheImageWrittenOverIt) {
     }
 }
 
-TEST_F(InvalidateTest, UnreadableOrUnknownSectorZeroClearsTheStandardLayoutToo) {
+TEST_F(InvalidateTest, UnknownSectorZeroClearsTheStandardLayoutToo) {
     const std::array<uint8_t, sector_bytes> zeros{};
     identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x0E, 32); });
     write_boot_sector(zeros);
     invalidate_diskette(kova);
     EXPECT_EQ(sectors_written(), cleared_then(63, {1, 10}));
+}
 
-    disk.calls.clear();
-    identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x0E, 32); });
+// The layout on the diskette cannot be known, and a root directory sector that cannot be
+// cleared still lists its files: seen in the fault-injection runs, an image of one FAT and 16
+// root entries whose root directory sector refused every write kept all its files. The boot
+// track goes as well, and DOS then finds no file system at all.
+TEST_F(InvalidateTest, SectorZeroUnreadableOrAWriteFailedClearsTheBootTrack) {
+    std::vector<uint16_t> boot_track(18);
+    std::iota(boot_track.begin(), boot_track.end(), 0);
+    std::vector<uint16_t> expected = cleared_then(32, {});
+    expected.insert(expected.end(), boot_track.begin(), boot_track.end());
+
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
     disk.inject({FaultKind::track_read, 0, 0, 0, 0, 0});
     invalidate_diskette(kova);
-    EXPECT_EQ(sectors_written(), cleared_then(63, {1, 10}));
+    EXPECT_EQ(sectors_written(), expected);
+    EXPECT_TRUE(std::all_of(disk.image(0)->begin(), disk.image(0)->begin() + 9216,
+                            [](uint8_t byte) { return byte == 0; }));
+
+    disk.calls.clear();
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+    disk.inject({FaultKind::sector_write, 0, 19, 0, 0, 0});  // the first root directory sector
+    invalidate_diskette(kova);
+    EXPECT_EQ(sectors_written(), expected);
+    EXPECT_TRUE(std::all_of(disk.image(0)->begin(), disk.image(0)->begin() + 9216,
+                            [](uint8_t byte) { return byte == 0; }));
 }
 
 TEST_F(InvalidateTest, EveryWriteIsOnTheMediumWhenItIsMade) {
@@ -255,7 +279,7 @@ TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFail) {
     invalidate_diskette(kova);
 
     std::vector<Write> all = writes();
-    EXPECT_EQ(all.size(), 34u);
+    EXPECT_EQ(all.size(), 32u + 18u);  // the FATs and the root directory, then the boot track
     EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Write& w) { return w.succeeded; }));
 }
 

@@ -59,5 +59,7 @@ complete_words "$completions/kovatool" _kovatool kovatool extract --st | grep -q
     e2e_fail "kovatool extract --st<Tab>"
 complete_words "$completions/kova" _kova kova --type-a = 1. | grep -qx 1.2M ||
     e2e_fail "kova --type-a=1.<Tab>"
+complete_words "$completions/kova" _kova kova --type-b 7 | grep -qx 720K ||
+    e2e_fail "kova --type-b 7<Tab>"
 complete_words "$completions/kova" _kova kova /L | grep -qx /LO || e2e_fail "kova /L<Tab>"
 echo "PASSED"

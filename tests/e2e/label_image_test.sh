@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # /L with an archive file that holds a laser-label image behind its data image: after the data
-# diskette the offer, then the label-diskette prompt; both diskettes are written from the stack.
+# diskette the offer, then the label-diskette prompt; both diskettes are written from the stack
+# and named after the archive file.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sets.sh"
 e2e_init
@@ -33,6 +34,8 @@ code=$(e2e_wait_exit 60)
 [ "$code" = 0 ] || e2e_fail "exit code $code, expected 0"
 [ "$(e2e_row 0)" = "KOVA:  Transfer complete." ] || e2e_fail "row 0: '$(e2e_row 0)'"
 
-expect_written "$E2E_WORK/stack/blank-001.img" "$E2E_WORK/disk-1.img" 1
-expect_written "$E2E_WORK/stack/blank-002.img" "$E2E_WORK/labels.img" 7
+expect_written "$E2E_WORK/stack/LASER._01.img" "$E2E_WORK/disk-1.img" 1
+expect_written "$E2E_WORK/stack/LASER._01.label.img" "$E2E_WORK/labels.img" 7
+[ "$(ls "$E2E_WORK/stack")" = $'LASER._01.img\nLASER._01.label.img' ] ||
+    e2e_fail "the stack holds: $(ls "$E2E_WORK/stack")"
 echo "PASSED"

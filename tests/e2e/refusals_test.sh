@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What kova refuses before it takes anything over: a terminal smaller than 80 x 25, a terminal type
-# that curses does not know, standard input or output that is not a terminal, unknown options and
-# bad values; --help and --version.
+# that curses does not know or that cannot move the cursor, standard input or output that is not
+# a terminal, unknown options and bad values; --help, and --version, the same for kova, kovatool
+# and the build.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 mkdir "$E2E_WORK/empty"
@@ -23,6 +24,14 @@ e2e_start "$E2E_WORK/empty" TERM=no-such-terminal --
 e2e_expect_given_back
 [ "$(e2e_row 0)" = "kova cannot use the terminal type 'no-such-terminal'." ] ||
     e2e_fail "unknown TERM: '$(e2e_row 0)'"
+tmux -L "$E2E_SOCKET" kill-session -t kova
+
+rm -f "$E2E_WORK/exit_code"
+e2e_start "$E2E_WORK/empty" TERM=dumb --
+[ "$(e2e_wait_exit)" = 1 ] || e2e_fail "TERM=dumb: exit code"
+e2e_expect_given_back
+[ "$(e2e_row 0)" = "kova cannot use the terminal type 'dumb': it cannot move the cursor." ] ||
+    e2e_fail "TERM=dumb: '$(e2e_row 0)'"
 tmux -L "$E2E_SOCKET" kill-session -t kova
 
 set +e
@@ -47,7 +56,13 @@ expect_refused() {
 expect_refused "unknown option '--colour'" --colour
 expect_refused "bad drive type '3M' for --type-a (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to 15)" /L --type-a=3M
 expect_refused "bad delay 'x' for --drive-delay (milliseconds, 0 to 10000)" --drive-delay=x
+expect_refused "bad delay 'x' for --drive-delay (milliseconds, 0 to 10000)" --drive-delay x
+expect_refused "--drive-a needs a value: --drive-a=VALUE or --drive-a VALUE" /L --drive-a
 
 "$KOVA" --help </dev/null | grep -qF -- "--drive-a=PATH" || e2e_fail "--help"
-[ "$("$KOVA" --version </dev/null)" = "kova 2.03" ] || e2e_fail "--version"
+version=$(sed -n 's/^project(kova VERSION \([0-9.]*\) .*/\1/p' "$KOVA_SOURCE_DIR/CMakeLists.txt")
+[ -n "$version" ] || e2e_fail "no version in CMakeLists.txt's project()"
+[ "$("$KOVA" --version </dev/null)" = "kova $version" ] || e2e_fail "kova --version"
+[ "$("$KOVA_BIN_DIR/kovatool" --version </dev/null)" = "kovatool $version" ] ||
+    e2e_fail "kovatool --version"
 echo "PASSED"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A terminal that shrinks below 80 x 25 during the run: kova says so until it is large enough
-# again, then draws the whole screen again.
+# again, then draws the whole screen again. Keys typed meanwhile are thrown away, so that nothing
+# is answered on a screen the user cannot see; Ctrl-C still breaks.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/sets.sh"
 e2e_init
 mkdir "$E2E_WORK/empty"
 e2e_start "$E2E_WORK/empty" --
@@ -18,4 +20,29 @@ e2e_wait_for "Press ESC to exit."
 e2e_keys Escape
 [ "$(e2e_wait_exit)" = 1 ] || e2e_fail "exit code"
 [ "$(e2e_row 0)" = "KOVA:  Transfer incomplete." ] || e2e_fail "row 0: '$(e2e_row 0)'"
+tmux -L "$E2E_SOCKET" kill-session -t kova
+
+sets_init
+make_set "$E2E_WORK" SMALL 1
+rm -f "$E2E_WORK/exit_code"
+e2e_start "$E2E_WORK/set" --
+e2e_wait_for "Choose the transfer type"
+before=$(e2e_screen)
+tmux -L "$E2E_SOCKET" resize-window -t kova -x 70 -y 20
+e2e_wait_for "please make it larger"
+# Down, then keypad Enter and Enter, as the terminal sends them.
+tmux -L "$E2E_SOCKET" send-keys -t kova -H 1b 4f 42
+tmux -L "$E2E_SOCKET" send-keys -t kova -H 1b 4f 4d
+e2e_keys Enter
+sleep 0.5
+tmux -L "$E2E_SOCKET" resize-window -t kova -x 80 -y 25
+e2e_wait_for "Choose the transfer type"
+sleep 0.3
+[ "$(e2e_screen)" = "$before" ] || e2e_fail "keys typed while the terminal was too small acted"
+e2e_row 14 -e | grep -qE $'\e\\[30m\e\\[47m All diskettes' ||
+    e2e_fail "Down typed while the terminal was too small moved the choice"
+tmux -L "$E2E_SOCKET" resize-window -t kova -x 70 -y 20
+e2e_wait_for "please make it larger"
+e2e_keys C-c
+[ "$(e2e_wait_exit)" = 1 ] || e2e_fail "Ctrl-C while too small: exit code"
 echo "PASSED"

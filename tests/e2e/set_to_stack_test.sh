@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A set of three 1.44 Mbyte diskettes, all diskettes, written onto a stack of blanks: each
-# written image is byte for byte its source image and mdir lists its files; the prompt shows the
-# label in black on light grey; the run ends with exit code 0 and the final message on the normal
-# terminal.
+# written image is byte for byte its source image, mdir lists its files, and it is named after
+# its archive file; the prompt shows the label in black on light grey; the run ends with exit
+# code 0 and the final message on the normal terminal.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sets.sh"
 e2e_init
@@ -31,9 +31,10 @@ code=$(e2e_wait_exit 60)
 [ "$code" = 0 ] || e2e_fail "exit code $code, expected 0"
 e2e_expect_given_back
 [ "$(e2e_row 0)" = "KOVA:  Transfer complete." ] || e2e_fail "row 0: '$(e2e_row 0)'"
+[ -z "$(e2e_row 1)" ] || e2e_fail "a reason line after a complete run: '$(e2e_row 1)'"
 
 for n in 1 2 3; do
-    expect_written "$E2E_WORK/stack/blank-00$n.img" "$E2E_WORK/disk-$n.img" "$n"
+    expect_written "$E2E_WORK/stack/TRIO._0$n.img" "$E2E_WORK/disk-$n.img" "$n"
 done
 "$KOVATOOL" mkblank --format=1.44M "$E2E_WORK/blank.img" >/dev/null
 cmp -s "$E2E_WORK/stack/blank-004.img" "$E2E_WORK/blank.img" ||

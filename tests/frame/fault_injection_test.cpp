@@ -1,23 +1,31 @@
 // Whole runs of the program with one fault at a random point and random Enter or Esc answers,
-// each run made from a seed. After every run each diskette that went through a drive must hold
-// an image byte for byte, be invalid, or be untouched; none may differ from its image while it
-// still looks valid. The exit code may be 0 only when every diskette of the run holds its image.
+// each run made from a seed. The blanks and the images come from many FAT layouts made by
+// mkfs.fat and filled by mcopy, a blank of one layout taking an image of another. After every
+// run each diskette that went through a drive must hold an image byte for byte, be invalid (a
+// FAT reader of the tests' own finds no file on it), or be untouched; the exit code may be 0
+// only when every diskette wanted holds its image, and "Transfer complete." goes with exit code
+// 0 only.
 //
 // KOVA_FAULT_RUNS sets the number of runs (default 300); KOVA_FAULT_SEED replays one seed. A
-// failing seed is printed with the run it made.
+// failing seed is printed with the run it made; every process prints its figures at the end.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/archive_names.h"
-#include "platform/little_endian.h"
+#include "fat_layouts.h"
+#include "fat_reader.h"
 #include "scenario.h"
+#include "test_screen.h"
 
 namespace kova::test {
 namespace {
@@ -29,27 +37,70 @@ const char* const mode_names[] = {"set", "/L", "/LO", "/F:"};
 
 enum class Fault {
     none,
-    track_write,     // a track write fails
-    track_read,      // a track read-back fails
-    archive_read,    // a read of an archive file fails
-    early_end,       // an archive file ends early
-    break_key,       // Ctrl-Break before a cylinder
-    corrupt_record,  // a byte behind a header changed
-    corrupt_sum,     // a stored checksum changed
-    sector_write,    // a sector write of the invalidations fails, and a stored checksum is off
-    close,           // closing an archive file fails
+    track_write,       // a track write fails
+    track_read,        // a track read-back fails
+    archive_read,      // a read of an archive file fails
+    early_end,         // an archive file ends early
+    break_key,         // Ctrl-Break before a cylinder
+    corrupt_record,    // a byte behind a header changed
+    corrupt_sum,       // a stored checksum changed
+    sector_write,      // a sector write of the invalidations fails, and a stored checksum is off
+    close,             // closing an archive file fails
+    shrinking_count,   // a later member's header gives a smaller disk count
+    short_first_file,  // the first archive file ends before its disk count
+    wrong_geometry,    // a blank in a file of another format's size
+    disk_reset,        // putting what was written on the medium fails
 };
-const char* const fault_names[] = {"none",           "track write", "track read",
-                                   "archive read",   "early end",   "break",
-                                   "corrupt record", "corrupt sum", "invalidation write fails",
-                                   "close"};
+const char* const fault_names[] = {"none",
+                                   "track write",
+                                   "track read",
+                                   "archive read",
+                                   "early end",
+                                   "break",
+                                   "corrupt record",
+                                   "corrupt sum",
+                                   "invalidation write fails",
+                                   "close",
+                                   "shrinking disk count",
+                                   "short first file",
+                                   "wrong geometry",
+                                   "disk reset"};
+constexpr unsigned fault_kinds = sizeof fault_names / sizeof fault_names[0];
+
+// The file size a blank of each type is padded or cut to, so that its boot sector disagrees
+// with the medium: sectors per track, heads or total sectors. Each is a medium its drive reads.
+std::size_t other_medium_bytes(MediaType type) {
+    switch (type) {
+        case 1:
+            return 1228800;  // 360K in a 1.2M file
+        case 2:
+            return 368640;  // 1.2M cut to 360K
+        case 3:
+            return 1474560;  // 720K in a 1.44M file
+        case 4:
+            return 737280;  // 1.44M cut to 720K
+        case 5:
+            return 327680;  // 160K (one head) in a 320K file
+        default:
+            return 368640;  // 180K (one head) and 320K (8 sectors) in a 360K file
+    }
+}
 
 // One member of the set as it lies in its archive file.
 struct MemberImages {
-    MediaType type;
     std::vector<uint8_t> data;
+    std::string data_layout;
     bool has_label = false;
     std::vector<uint8_t> label;
+    std::string label_layout;
+};
+
+// A diskette that went through a drive: what it holds and what it was when put in.
+struct Diskette {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> original;
+    std::string layout;  // of the blank
+    bool wrong_geometry = false;
 };
 
 // What one seed makes of a run.
@@ -61,6 +112,22 @@ struct RunPlan {
     std::string description;
 };
 
+// What the runs of this process met and found, printed when they are done.
+struct Figures {
+    unsigned seeds = 0;
+    unsigned cut_short = 0;
+    std::array<unsigned, fault_kinds> faults{};
+    std::set<std::string> blank_layouts;
+    std::set<std::string> image_layouts;
+    std::set<std::pair<std::string, std::string>> pairs;  // blank and image met on a diskette
+    std::vector<std::string> failures;
+};
+
+Figures& figures() {
+    static Figures all;
+    return all;
+}
+
 class FaultRun {
   public:
     explicit FaultRun(uint32_t seed) : random_(seed) {}
@@ -70,7 +137,9 @@ class FaultRun {
     bool run() {
         plan_.mode = static_cast<Mode>(pick(4));
         type_ = static_cast<MediaType>(1 + pick(7));
-        const unsigned count = 1 + pick(4);
+        plan_.fault = static_cast<Fault>(pick(fault_kinds));
+        // A set can only shrink from its second member on.
+        const unsigned count = plan_.fault == Fault::shrinking_count ? 2 + pick(3) : 1 + pick(4);
         for (unsigned number = 1; number <= count; ++number) {
             add_member(static_cast<uint8_t>(number), static_cast<uint8_t>(count));
         }
@@ -81,7 +150,6 @@ class FaultRun {
         test_.disk.set_drive_type(0, drive_type_1440k);
         test_.disk.set_drive_type(1, drive_type_1200k);
         test_.disk.on_boot_sector_read = [this](uint8_t drive) { change_diskette(drive); };
-        plan_.fault = static_cast<Fault>(pick(10));
         inject_fault();
         add_files();
 
@@ -112,36 +180,81 @@ class FaultRun {
     // What is wrong with the diskettes and the exit code; empty when all is well.
     std::string check(bool finished) {
         std::ostringstream problems;
-        std::vector<std::vector<uint8_t>> written;
-        for (uint8_t drive = 0; drive < 2; ++drive) {
-            for (std::vector<uint8_t>& diskette : diskettes(drive)) {
-                written.push_back(std::move(diskette));
-            }
-        }
+        const std::vector<Diskette> written = all_written();
         for (std::size_t i = 0; i < written.size(); ++i) {
-            const std::vector<uint8_t>& diskette = written[i];
-            if (!holds_an_image(diskette) && !is_invalid(diskette) && !is_blank(diskette)) {
-                problems << "diskette " << i + 1 << " of " << written.size()
-                         << " differs from every image but still looks valid\n";
+            const Diskette& diskette = written[i];
+            const DosView view = what_dos_sees(diskette.bytes);
+            if (!holds_an_image(diskette.bytes) && diskette.bytes != diskette.original &&
+                view.sees_files()) {
+                problems << "diskette " << i + 1 << " of " << written.size() << " (blank "
+                         << diskette.layout << ") differs from every image, but " << view.summary()
+                         << "\n";
+            }
+            if (diskette.wrong_geometry) {
+                problems << "diskette " << i + 1 << " (blank " << diskette.layout
+                         << ") took a write although its boot sector disagrees with its medium\n";
             }
         }
-        if (finished && exit_code_ == 0) {
-            for (unsigned number = 1; number <= plan_.members.size(); ++number) {
-                if (plan_.mode == Mode::single_file && number != plan_.single_number) {
-                    continue;
-                }
-                const MemberImages& member = plan_.members[number - 1];
-                const bool data_wanted = plan_.mode != Mode::labels_only;
-                const bool label_wanted = plan_.mode == Mode::labels_only && member.has_label;
-                if (data_wanted && !contains(written, member.data)) {
-                    problems << "exit code 0, but no diskette holds data image " << number << "\n";
-                }
-                if (label_wanted && !contains(written, member.label)) {
-                    problems << "exit code 0, but no diskette holds label image " << number << "\n";
-                }
+        if (!finished) {
+            return problems.str();
+        }
+        const std::string last_line = screen_text(test_.video, 0, 0, 28);
+        if ((exit_code_ == 0) != (last_line == complete)) {
+            problems << "exit code " << exit_code_ << " with \"" << last_line << "\"\n";
+        }
+        const bool set_mode = plan_.mode != Mode::single_file;
+        if (plan_.fault == Fault::short_first_file && (set_mode || plan_.single_number == 1) &&
+            (exit_code_ != 1 || !written.empty())) {
+            problems << "a first file too short for its disk count gave exit code " << exit_code_
+                     << " and " << written.size() << " diskettes written\n";
+        }
+        if (exit_code_ != 0) {
+            return problems.str();
+        }
+        // The loop stops behind the shrinking member, or behind the count it says when that is
+        // higher: the diskettes after that, which the overview announced, are never written.
+        if (plan_.fault == Fault::shrinking_count && set_mode &&
+            std::max(shrinking_member_, shrunk_count_) < plan_.members.size()) {
+            problems << "exit code 0, but the set shrank before its last diskette\n";
+        }
+        for (unsigned number = 1; number <= plan_.members.size(); ++number) {
+            if (plan_.mode == Mode::single_file && number != plan_.single_number) {
+                continue;
+            }
+            const MemberImages& member = plan_.members[number - 1];
+            const bool data_wanted = plan_.mode != Mode::labels_only;
+            const bool label_wanted = plan_.mode == Mode::labels_only && member.has_label;
+            if (data_wanted && !contains(written, member.data)) {
+                problems << "exit code 0, but no diskette holds data image " << number << "\n";
+            }
+            if (label_wanted && !contains(written, member.label)) {
+                problems << "exit code 0, but no diskette holds label image " << number << "\n";
             }
         }
         return problems.str();
+    }
+
+    // Adds what the run met to `figures`.
+    void count(Figures& all) {
+        ++all.faults[static_cast<int>(plan_.fault)];
+        all.blank_layouts.insert(blank_layouts_.begin(), blank_layouts_.end());
+        for (const MemberImages& member : plan_.members) {
+            all.image_layouts.insert(member.data_layout);
+            if (member.has_label) {
+                all.image_layouts.insert(member.label_layout);
+            }
+        }
+        // The image a diskette met is known by its boot sector, once cylinder 0 was written.
+        for (const Diskette& diskette : all_written()) {
+            for (const MemberImages& member : plan_.members) {
+                if (same_boot_sector(diskette.bytes, member.data)) {
+                    all.pairs.insert({diskette.layout, member.data_layout});
+                }
+                if (member.has_label && same_boot_sector(diskette.bytes, member.label)) {
+                    all.pairs.insert({diskette.layout, member.label_layout});
+                }
+            }
+        }
     }
 
     std::string description() const {
@@ -149,9 +262,17 @@ class FaultRun {
         text << mode_names[static_cast<int>(plan_.mode)] << ", " << plan_.members.size()
              << " diskettes of type " << type_ << " (";
         for (const MemberImages& member : plan_.members) {
-            text << (member.has_label ? "L" : "-");
+            text << "[" << member.data_layout;
+            if (member.has_label) {
+                text << "; label " << member.label_layout;
+            }
+            text << "]";
         }
-        text << "), fault: " << fault_names[static_cast<int>(plan_.fault)] << " "
+        text << "), blanks:";
+        for (const std::string& layout : blank_layouts_) {
+            text << " [" << layout << "]";
+        }
+        text << ", fault: " << fault_names[static_cast<int>(plan_.fault)] << " "
              << plan_.description << ", exit code " << exit_code_;
         return text.str();
     }
@@ -159,20 +280,30 @@ class FaultRun {
   private:
     unsigned pick(unsigned bound) { return static_cast<unsigned>(random_() % bound); }
 
+    // An image of a layout drawn for the set's type, told apart from every other image of the
+    // run by its volume serial number.
+    std::vector<uint8_t> drawn_image(uint8_t number, bool label, std::string& layout_name) {
+        const FatLayout layout = random_layout(type_, random_);
+        layout_name = layout.name();
+        std::vector<uint8_t> image = filled_image(layout);
+        image[0x27] = number;
+        image[0x28] = label ? 1 : 0;
+        return image;
+    }
+
     void add_member(uint8_t number, uint8_t count) {
         MemberImages member;
-        member.type = type_;
-        member.data = source_image(member.type, number);
+        member.data = drawn_image(number, false, member.data_layout);
         member.has_label = pick(2) == 0;
         if (member.has_label) {
-            member.label = source_image(member.type, static_cast<uint8_t>(0x80 + number));
+            member.label = drawn_image(number, true, member.label_layout);
         }
         HeaderFields fields;
-        fields.media_type = static_cast<uint8_t>(member.type);
+        fields.media_type = static_cast<uint8_t>(type_);
         fields.disk_number = number;
         fields.disk_count = count;
         fields.label_text = "Diskette " + std::to_string(number);
-        const uint16_t track_bytes = track_bytes_of(member.type);
+        const uint16_t track_bytes = track_bytes_of(type_);
         std::vector<uint8_t> file = encode_image(make_header(fields), member.data, track_bytes);
         label_offsets_.push_back(file.size());
         if (member.has_label) {
@@ -191,9 +322,8 @@ class FaultRun {
     void inject_fault() {
         const unsigned member = pick(static_cast<unsigned>(files_.size()));
         std::vector<uint8_t>& file = files_[member];
-        const MediaType type = plan_.members[member].type;
-        const uint8_t drive = drive_for(type);
-        const uint16_t cylinders = media_table[type - 1].cylinders;
+        const uint8_t drive = drive_for(type_);
+        const uint16_t cylinders = media_table[type_ - 1].cylinders;
         const auto cylinder = static_cast<uint16_t>(pick(cylinders));
         const auto head = static_cast<uint16_t>(pick(2));
         const int times = static_cast<int>(1 + pick(3));
@@ -246,7 +376,8 @@ class FaultRun {
                 ++file[label ? label_offsets_[member] + 8 : 8];
                 where << (label ? ", label image" : ", data image");
                 if (plan_.fault == Fault::sector_write) {
-                    const auto sector = static_cast<uint16_t>(1 + pick(32));
+                    // Anywhere in the FATs and root directories of the layouts drawn.
+                    const auto sector = static_cast<uint16_t>(1 + pick(72));
                     test_.disk.inject({FaultKind::sector_write, drive, sector, 0, 0, 0});
                     where << ", sector " << sector << " of drive " << char('A' + drive);
                 }
@@ -254,6 +385,38 @@ class FaultRun {
             }
             case Fault::close:
                 test_.dos.fail_close(times);
+                where.str("");
+                where << times << " times";
+                break;
+            case Fault::shrinking_count: {
+                // From that member on every header says so, or a later one would move the end
+                // of the loop back.
+                const auto count = static_cast<unsigned>(files_.size());
+                shrinking_member_ = 2 + pick(count - 1);
+                shrunk_count_ = pick(count);
+                for (unsigned number = shrinking_member_; number <= count; ++number) {
+                    files_[number - 1][disk_count_offset] = static_cast<uint8_t>(shrunk_count_);
+                }
+                where.str("");
+                where << "diskettes " << shrinking_member_ << " to " << count << " say "
+                      << shrunk_count_;
+                break;
+            }
+            case Fault::short_first_file: {
+                const std::size_t length = pick(disk_count_offset + 1);
+                files_[0].resize(length);
+                where.str("");
+                where << "diskette 1 holds " << length << " bytes";
+                break;
+            }
+            case Fault::wrong_geometry:
+                wrong_blank_ = 1 + pick(static_cast<unsigned>(files_.size()));
+                where.str("");
+                where << "blank " << wrong_blank_ << " in a file of " << other_medium_bytes(type_)
+                      << " bytes";
+                break;
+            case Fault::disk_reset:
+                test_.disk.inject({FaultKind::disk_reset, drive, 0, 0, 0, times});
                 where.str("");
                 where << times << " times";
                 break;
@@ -265,7 +428,29 @@ class FaultRun {
         for (unsigned number = 1; number <= files_.size(); ++number) {
             test_.dos.add_file(file_name(number), files_[number - 1]);
         }
-        test_.disk.insert(drive_for(type_), blank_diskette_image(type_));
+        insert_blank(drive_for(type_));
+    }
+
+    // A blank of a layout drawn for the set's type; now and then one whose boot sector lost a
+    // count, and for the fault the one of the wrong geometry.
+    void insert_blank(uint8_t drive) {
+        const FatLayout layout = random_layout(type_, random_);
+        const auto defect = static_cast<BootDefect>(pick(8) < 7 ? 0 : 1 + pick(3));
+        Diskette blank;
+        blank.original = with_defect(blank_image(layout), defect);
+        blank.layout = layout.name();
+        if (defect != BootDefect::none) {
+            blank.layout += std::string(", ") + defect_name(defect);
+        }
+        blank.wrong_geometry =
+            plan_.fault == Fault::wrong_geometry && ++blanks_inserted_ == wrong_blank_;
+        if (blank.wrong_geometry) {
+            blank.original.resize(other_medium_bytes(type_));
+            blank.layout += ", in a file of " + std::to_string(blank.original.size()) + " bytes";
+        }
+        blank_layouts_.push_back(blank.layout);
+        EXPECT_TRUE(test_.disk.insert(drive, blank.original));
+        in_drive_[drive] = std::move(blank);
     }
 
     // A diskette that has taken a write is taken out at the next identification, and a blank
@@ -275,23 +460,35 @@ class FaultRun {
         if (current == nullptr || !disk_.written_to[drive]) {
             return;
         }
-        taken_out_[drive].push_back(std::move(*current));
+        in_drive_[drive].bytes = std::move(*current);
+        taken_out_.push_back(std::move(in_drive_[drive]));
         disk_.written_to[drive] = false;
-        test_.disk.insert(drive, blank_diskette_image(type_));
+        insert_blank(drive);
     }
 
-    std::vector<std::vector<uint8_t>> diskettes(uint8_t drive) {
-        std::vector<std::vector<uint8_t>> all = taken_out_[drive];
-        std::vector<uint8_t>* current = test_.disk.image(drive);
-        if (current != nullptr && disk_.written_to[drive]) {
-            all.push_back(*current);
+    // Every diskette that took a write, the ones still in the drives included.
+    std::vector<Diskette> all_written() {
+        std::vector<Diskette> all = taken_out_;
+        for (uint8_t drive = 0; drive < 2; ++drive) {
+            const std::vector<uint8_t>* current = test_.disk.image(drive);
+            if (current != nullptr && disk_.written_to[drive]) {
+                Diskette diskette = in_drive_[drive];
+                diskette.bytes = *current;
+                all.push_back(std::move(diskette));
+            }
         }
         return all;
     }
 
-    static bool contains(const std::vector<std::vector<uint8_t>>& diskettes,
+    static bool contains(const std::vector<Diskette>& diskettes,
                          const std::vector<uint8_t>& image) {
-        return std::find(diskettes.begin(), diskettes.end(), image) != diskettes.end();
+        return std::any_of(diskettes.begin(), diskettes.end(),
+                           [&](const Diskette& diskette) { return diskette.bytes == image; });
+    }
+
+    static bool same_boot_sector(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        return a.size() >= sector_bytes && b.size() >= sector_bytes &&
+               std::equal(a.begin(), a.begin() + sector_bytes, b.begin());
     }
 
     bool holds_an_image(const std::vector<uint8_t>& diskette) const {
@@ -299,40 +496,6 @@ class FaultRun {
             plan_.members.begin(), plan_.members.end(), [&](const MemberImages& member) {
                 return diskette == member.data || (member.has_label && diskette == member.label);
             });
-    }
-
-    bool is_blank(const std::vector<uint8_t>& diskette) const {
-        return diskette == blank_diskette_image(type_);
-    }
-
-    // Invalid: the FAT copies cleared to their first entries, or the root directory cleared
-    // (either way DOS finds no file), or cylinder 0 head 0 zeroed as for a label diskette.
-    static bool is_invalid(const std::vector<uint8_t>& diskette) {
-        const std::span<const uint8_t> boot(diskette.data(), sector_bytes);
-        const unsigned fats = boot[0x10];
-        const unsigned fat_sectors = get_le16(boot, 0x16);
-        const unsigned root_sectors = get_le16(boot, 0x11) * 32u / sector_bytes;
-        const unsigned track_bytes = get_le16(boot, 0x18) * sector_bytes;
-        auto zero = [&](std::size_t from, std::size_t to) {
-            return std::all_of(diskette.begin() + from, diskette.begin() + to,
-                               [](uint8_t byte) { return byte == 0; });
-        };
-        if (zero(0, track_bytes)) {
-            return true;
-        }
-        const std::size_t root = (1 + fats * fat_sectors) * sector_bytes;
-        if (zero(root, root + root_sectors * sector_bytes)) {
-            return true;
-        }
-        for (unsigned fat = 0; fat < fats; ++fat) {
-            const std::size_t start = (1 + fat * fat_sectors) * sector_bytes;
-            if (diskette[start] != boot[0x15] || diskette[start + 1] != 0xFF ||
-                diskette[start + 2] != 0xFF ||
-                !zero(start + 3, start + fat_sectors * sector_bytes)) {
-                return false;
-            }
-        }
-        return true;
     }
 
     std::mt19937 random_;
@@ -343,7 +506,13 @@ class FaultRun {
     std::vector<std::vector<uint8_t>> files_;
     std::vector<std::size_t> label_offsets_;  // of each file's label header
     MediaType type_ = 1;                      // of every diskette of the set
-    std::array<std::vector<std::vector<uint8_t>>, 2> taken_out_;
+    std::array<Diskette, 2> in_drive_;
+    std::vector<Diskette> taken_out_;
+    std::vector<std::string> blank_layouts_;
+    unsigned blanks_inserted_ = 0;
+    unsigned wrong_blank_ = 0;
+    unsigned shrinking_member_ = 0;
+    unsigned shrunk_count_ = 0;
     bool break_pressed_ = false;
     int exit_code_ = -1;
 };
@@ -353,12 +522,41 @@ unsigned environment_number(const char* name, unsigned fallback) {
     return value != nullptr ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
 }
 
+// The figures of every run of the process, once its tests are done.
+class FiguresReport : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        const Figures& all = figures();
+        if (all.seeds == 0) {
+            return;
+        }
+        std::cout << "Fault-injection runs: " << all.seeds << " seeds (" << all.cut_short
+                  << " cut short by the key script), " << all.blank_layouts.size()
+                  << " blank layouts, " << all.image_layouts.size() << " image layouts, "
+                  << all.pairs.size() << " blank/image layout pairs met on a diskette\n"
+                  << "Faults:";
+        for (unsigned kind = 0; kind < fault_kinds; ++kind) {
+            std::cout << (kind == 0 ? " " : ", ") << fault_names[kind] << " " << all.faults[kind];
+        }
+        std::cout << "\nInvariant failures: " << all.failures.size() << "\n";
+        for (const std::string& failure : all.failures) {
+            std::cout << failure;
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const figures_report =
+    ::testing::AddGlobalTestEnvironment(new FiguresReport);
+
 // The runs are split over shards, which CTest runs side by side.
 constexpr unsigned shards = 10;
 
 class FaultInjectionTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(FaultInjectionTest, EveryDisketteHoldsItsImageOrIsInvalidOrUntouched) {
+    if (std::optional<std::string> missing = missing_fat_tools()) {
+        GTEST_SKIP() << *missing;
+    }
     const unsigned shard = GetParam();
     std::vector<uint32_t> seeds;
     if (std::getenv("KOVA_FAULT_SEED") != nullptr) {
@@ -373,24 +571,31 @@ TEST_P(FaultInjectionTest, EveryDisketteHoldsItsImageOrIsInvalidOrUntouched) {
             seeds.push_back(seed);
         }
     }
+    Figures& all = figures();
     int failures = 0;
-    int cut = 0;
+    unsigned cut = 0;
     for (uint32_t seed : seeds) {
         FaultRun run(seed);
         const bool finished = run.run();
         cut += finished ? 0 : 1;
         const std::string problems = run.check(finished);
+        run.count(all);
+        ++all.seeds;
         if (!problems.empty()) {
-            ADD_FAILURE() << "seed " << seed << " (replay with KOVA_FAULT_SEED=" << seed
-                          << "): " << run.description() << "\n"
-                          << problems;
-            if (++failures == 10) {
-                break;
+            std::ostringstream failure;
+            failure << "seed " << seed << " (replay with KOVA_FAULT_SEED=" << seed
+                    << "): " << run.description() << "\n"
+                    << problems;
+            all.failures.push_back(failure.str());
+            // The first ten of a shard in full; the figures count them all.
+            if (++failures <= 10) {
+                ADD_FAILURE() << failure.str();
             }
         }
     }
+    all.cut_short += cut;
     // Almost every run must reach its end for the exit codes to be checked.
-    EXPECT_LT(cut, static_cast<int>(seeds.size()) / 10 + 1);
+    EXPECT_LT(cut, seeds.size() / 10 + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultInjectionTest, ::testing::Range(0u, shards));

@@ -326,7 +326,7 @@ class Scenario : public ::testing::Test {
     // Runs the whole program with `arguments` and returns its exit code.
     int run(std::vector<std::string> arguments = {}) {
         Platform platform{test_.dos, disk_, test_.video, test_.keyboard, test_.printer, cmos_};
-        exit_code_ = run_program(platform, arguments);
+        exit_code_ = run_program(platform, arguments, &ending_);
         EXPECT_EQ(test_.keyboard.keys_left(), 0u) << "keys left unread";
         return exit_code_;
     }
@@ -342,6 +342,7 @@ class Scenario : public ::testing::Test {
     WatchedCmos cmos_{test_.cmos};
     std::vector<Member> members_;
     int exit_code_ = -1;
+    EndingNote ending_;  // what the run noted of an ending its screens did not explain
     std::vector<ScreenShot> prompt_starts_;
 
   private:

@@ -22,6 +22,26 @@ TEST(CommandLineTest, LinuxOptionsAreReadAndDosOptionsPassUntouched) {
     EXPECT_EQ(options.dos_arguments, (std::vector<std::string>{"/l", "/D:b", "/F:X._01", "-q"}));
 }
 
+TEST(CommandLineTest, AValueMayBeTheNextArgument) {
+    CommandLine line =
+        parse_command_line({"--drive-a", "/tmp/a.img", "/L", "--type-a", "720K", "--drive-delay",
+                            "50", "--printer", "|lp", "--drive-b", "/L"});
+    ASSERT_EQ(line.action, Action::run) << line.error;
+    EXPECT_EQ(line.options.drive_a, "/tmp/a.img");
+    EXPECT_EQ(line.options.type_a, 3);
+    EXPECT_EQ(line.options.drive_delay_ms, 50);
+    EXPECT_EQ(line.options.printer, "|lp");
+    EXPECT_EQ(line.options.drive_b, "/L") << "the next argument, whatever it looks like";
+    EXPECT_EQ(line.options.dos_arguments, std::vector<std::string>{"/L"});
+
+    CommandLine bad = parse_command_line({"--type-b", "3M"});
+    EXPECT_EQ(bad.action, Action::refuse);
+    EXPECT_EQ(bad.error,
+              "bad drive type '3M' for --type-b (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to "
+              "15)");
+    EXPECT_EQ(parse_command_line({"--drive-a", ""}).action, Action::refuse);
+}
+
 TEST(CommandLineTest, DriveTypesByNameOrNumber) {
     const std::pair<const char*, int> cases[] = {
         {"none", 0}, {"360K", 1},  {"360k", 1}, {"1.2M", 2},
@@ -46,8 +66,8 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithTheirReason) {
         {"--bogus", "unknown option '--bogus'"},
         {"--drive-c=x", "unknown option '--drive-c'"},
         {"--help=1", "unknown option '--help'"},
-        {"--drive-a", "--drive-a needs a value: --drive-a=VALUE"},
-        {"--drive-b=", "--drive-b needs a value: --drive-b=VALUE"},
+        {"--drive-a", "--drive-a needs a value: --drive-a=VALUE or --drive-a VALUE"},
+        {"--drive-b=", "--drive-b needs a value: --drive-b=VALUE or --drive-b VALUE"},
         {"--type-a=2.88M",
          "bad drive type '2.88M' for --type-a (none, 360K, 1.2M, 720K, 1.44M, or a number 0 to "
          "15)"},

@@ -38,7 +38,8 @@ class LinuxDosTest : public testing::Test {
     TemporaryDirectory directory_;
     RecordingConsole console_;
     BreakVectors vectors_;
-    LinuxDos dos_{console_, vectors_};
+    OpenedFile opened_;
+    LinuxDos dos_{console_, vectors_, opened_};
 };
 
 TEST_F(LinuxDosTest, SearchFindsRegularFilesInNameOrderWithoutRegardToCase) {
@@ -87,6 +88,28 @@ TEST_F(LinuxDosTest, OpenTakesRegularFilesOnly) {
     EXPECT_FALSE(dos_.open_read(in_directory("missing")));
     EXPECT_FALSE(dos_.open_read(in_directory("*.txt")));
     EXPECT_TRUE(dos_.open_read(in_directory("ONLY.TXT")));
+    // A FIFO named like a set member: opening it must not wait for a writer.
+    ASSERT_EQ(mkfifo(in_directory("SET._02").c_str(), 0600), 0);
+    EXPECT_FALSE(dos_.open_read(in_directory("set._02")));
+    EXPECT_FALSE(dos_.find_first(in_directory("SET._0?"), 0x27));
+}
+
+TEST_F(LinuxDosTest, TheFileOpenedLastIsNotedWhileItIsOpen) {
+    make_file("SET._01");
+    make_file("other");
+    std::optional<FileHandle> first = dos_.open_read(in_directory("set._01"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(opened_.name, "SET._01") << "the name as it is on the disk";
+    EXPECT_EQ(opened_.openings, 1u);
+    std::optional<FileHandle> second = dos_.open_read(in_directory("other"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(opened_.name, "other");
+    dos_.close(*first);
+    EXPECT_EQ(opened_.name, "other");
+    dos_.close(*second);
+    EXPECT_EQ(opened_.name, "");
+    EXPECT_FALSE(dos_.open_read(in_directory("missing")));
+    EXPECT_EQ(opened_.openings, 2u);
 }
 
 TEST_F(LinuxDosTest, ReadSeekAndCloseThroughSmallHandles) {

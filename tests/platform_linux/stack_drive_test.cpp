@@ -5,84 +5,189 @@
 
 #include <chrono>
 
+#include "fat_tools.h"
 #include "temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {
 
 using std::chrono::milliseconds;
-using test::read_file;
 using test::TemporaryDirectory;
-using test::write_file;
 
-constexpr std::size_t image_1440k = 1474560;
-constexpr std::size_t image_720k = 737280;
-
+// A stack of images made by mkfs.fat and mtools, and a drive on it that is given the calls the
+// disk services give it for an identification and a transfer.
 class StackDriveTest : public ::testing::Test {
   protected:
-    void blank(const std::string& name, std::size_t bytes = image_1440k) {
-        write_file(dir_.file(name), std::vector<uint8_t>(bytes, 0xF6));
+    void SetUp() override {
+        mkfs_ = find_tool("mkfs.fat");
+        mcopy_ = find_tool("mcopy");
+        if (!mkfs_ || !mcopy_) {
+            GTEST_SKIP() << "dosfstools or mtools is not installed";
+        }
+        setenv("MTOOLS_SKIP_CHECK", "1", 1);
     }
-    std::string name_in(StackDrive& drive) {
+
+    std::string blank(const std::string& name, int kbytes = 1440) {
+        return blank_at(stack_.file(name), kbytes);
+    }
+    std::string blank_at(const std::string& path, int kbytes = 1440) {
+        ToolRun made = run_tool(*mkfs_, {"-C", path, std::to_string(kbytes)});
+        EXPECT_EQ(made.status, 0) << made.output;
+        return path;
+    }
+    // A diskette written before: a blank with a file on it.
+    std::string written_before(const std::string& name) {
+        std::string image = blank(name);
+        std::string file = elsewhere_.file("README.TXT");
+        write_file(file, {'h', 'i'});
+        ToolRun copied = run_tool(*mcopy_, {"-i", image, file, "::"});
+        EXPECT_EQ(copied.status, 0) << copied.output;
+        return image;
+    }
+    StackDrive drive(std::optional<uint8_t> type = std::nullopt) {
+        return StackDrive(stack_.path().string(), type, milliseconds(0), &source_);
+    }
+    static std::string name_in(StackDrive& drive) {
         std::string path = drive.current_path();
         return path.empty() ? "" : std::filesystem::path(path).filename().string();
     }
-    // What the transfer does to a diskette: identify it, then write a sector.
-    void identify_and_write(StackDrive& drive) {
+    // The set loop opens archive file `name` for the diskettes written from it.
+    void open_archive(const std::string& name) {
+        source_.name = name;
+        ++source_.openings;
+    }
+    // A transfer as the disk services make it: the layout set, the tracks written, and, when it
+    // runs to its end, a disk reset and the layout set again.
+    static void transfer(StackDrive& drive, bool to_the_end = true) {
         drive.before_boot_sector_read();
-        std::vector<uint8_t> sector(512, 0xAA);
-        ASSERT_TRUE(drive.write_sectors(0, sector));
         ASSERT_TRUE(drive.flush(FlushPoint::track_layout_set));
+        std::vector<uint8_t> track(18 * 512, 0xAA);
+        ASSERT_TRUE(drive.write_sectors(18, track));
+        if (to_the_end) {
+            ASSERT_TRUE(drive.flush(FlushPoint::disk_reset));
+            ASSERT_TRUE(drive.flush(FlushPoint::track_layout_set));
+        }
+    }
+    // The invalidation: a sector written on its own, then flushed.
+    static void invalidate(StackDrive& drive) {
+        std::vector<uint8_t> sector(512, 0);
+        ASSERT_TRUE(drive.write_sectors(1, sector));
+        ASSERT_TRUE(drive.flush(FlushPoint::after_sector_write));
+    }
+    std::vector<std::string> stack_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(stack_.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
-    TemporaryDirectory dir_;
+    std::optional<std::string> mkfs_, mcopy_;
+    TemporaryDirectory stack_;
+    TemporaryDirectory elsewhere_;
+    OpenedFile source_;
 };
 
-TEST_F(StackDriveTest, WrittenDiskettesAreReplacedInNameOrder) {
-    blank("blank02.img");
-    blank("blank01.img");
-    blank("blank03.img");
-    StackDrive drive(dir_.path().string(), std::nullopt, milliseconds(0));
-    EXPECT_EQ("blank01.img", name_in(drive));
-
-    drive.before_boot_sector_read();
-    EXPECT_EQ("blank01.img", name_in(drive)) << "only a written diskette is taken out";
-
-    identify_and_write(drive);
-    EXPECT_EQ("blank01.img", name_in(drive));
-    EXPECT_EQ(0xAA, read_file(dir_.file("blank01.img"))[0]);
-    identify_and_write(drive);
-    EXPECT_EQ("blank02.img", name_in(drive));
-    identify_and_write(drive);
-    EXPECT_EQ("blank03.img", name_in(drive));
-
-    drive.before_boot_sector_read();
-    EXPECT_EQ("", name_in(drive));
-    EXPECT_FALSE(drive.medium());
-    std::vector<uint8_t> sector(512);
-    EXPECT_FALSE(drive.read_sectors(0, sector));
-    EXPECT_FALSE(drive.write_sectors(0, sector));
-
-    blank("blank04.img");  // more blanks brought to a used-up stack
-    blank("blank00.img");  // never before one already taken out
-    drive.before_boot_sector_read();
-    EXPECT_EQ("blank04.img", name_in(drive));
-}
-
-TEST_F(StackDriveTest, OnlyDisketteImagesAreInTheStack) {
+TEST_F(StackDriveTest, OnlyBlankRegularImagesAreOffered) {
+    written_before("a-written.img");
+    std::string outside = blank_at(elsewhere_.file("outside.img"));
+    std::filesystem::create_symlink(outside, stack_.file("b-link.img"));
+    ASSERT_EQ(mkfifo(stack_.file("c-fifo.img").c_str(), 0600), 0);
+    std::filesystem::create_directory(stack_.file("d-dir.img"));
+    write_file(stack_.file("e-notes.txt"), {'h', 'i'});
     blank(".hidden.img");
-    blank("b.img");
-    write_file(dir_.file("a-notes.txt"), {'h', 'i'});
-    std::filesystem::create_directory(dir_.path() / "a-dir");
-    StackDrive drive(dir_.path().string(), std::nullopt, milliseconds(0));
-    EXPECT_EQ("b.img", name_in(drive));
+    blank("f-blank.img");
+    blank("g-blank.img");
+    StackDrive stack = drive();
+    EXPECT_EQ(name_in(stack), "f-blank.img");
 }
 
-TEST_F(StackDriveTest, TypeComesFromTheFirstImage) {
-    blank("a.img", image_720k);
-    blank("b.img", image_1440k);
-    EXPECT_EQ(3, StackDrive(dir_.path().string(), std::nullopt, milliseconds(0)).drive_type());
-    EXPECT_EQ(4, StackDrive(dir_.path().string(), 4, milliseconds(0)).drive_type());
+TEST_F(StackDriveTest, WrittenDiskettesAreRenamedAfterTheirArchiveFile) {
+    blank("blank-001.img");
+    blank("blank-002.img");
+    blank("blank-003.img");
+    StackDrive stack = drive();
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "blank-001.img") << "only a written diskette is taken out";
+
+    open_archive("SET._01");
+    transfer(stack);
+    EXPECT_EQ(name_in(stack), "blank-001.img");
+    transfer(stack);  // the laser-label image behind it, from the same opening of the file
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    source_.name.clear();  // closed
+    open_archive("SET._02");
+    transfer(stack);
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "");
+    EXPECT_EQ(stack_names(),
+              (std::vector<std::string>{"SET._01.img", "SET._01.label.img", "SET._02.img"}));
+    EXPECT_EQ(read_file(stack_.file("SET._01.img"))[18 * 512], 0xAA);
+
+    EXPECT_FALSE(stack.medium());
+    std::vector<uint8_t> sector(512);
+    EXPECT_FALSE(stack.read_sectors(0, sector));
+    EXPECT_FALSE(stack.write_sectors(0, sector));
+
+    blank("blank-004.img");  // more blanks brought to a used-up stack
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "blank-004.img");
+}
+
+TEST_F(StackDriveTest, AFailedDisketteKeepsItsNameAndIsNotOfferedAgain) {
+    blank("blank-001.img");
+    blank("blank-002.img");
+    blank("blank-003.img");
+    StackDrive stack = drive();
+    open_archive("SET._01");
+    transfer(stack);
+    invalidate(stack);  // the checksum did not match
+    transfer(stack);
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    transfer(stack, false);  // stopped before its end
+    EXPECT_EQ(name_in(stack), "blank-003.img");
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "") << "the failed diskettes look blank, but were taken out";
+    EXPECT_EQ(stack_names(),
+              (std::vector<std::string>{"SET._01.label.img", "blank-001.img", "blank-003.img"}));
+}
+
+TEST_F(StackDriveTest, ANameTakenIsNeverReplaced) {
+    std::string earlier = written_before("SET._01.img");
+    std::vector<uint8_t> before = read_file(earlier);
+    blank("blank-001.img");
+    {
+        StackDrive stack = drive();
+        EXPECT_EQ(name_in(stack), "blank-001.img");
+        open_archive("SET._01");
+        transfer(stack);
+    }  // the last diskette is renamed when the drive is put away
+    EXPECT_EQ(stack_names(), (std::vector<std::string>{"SET._01-2.img", "SET._01.img"}));
+    EXPECT_EQ(read_file(earlier), before);
+}
+
+TEST_F(StackDriveTest, ALinkPutInPlaceOfTheDisketteIsNotFollowed) {
+    std::string outside = blank_at(elsewhere_.file("outside.img"));
+    std::vector<uint8_t> before = read_file(outside);
+    blank("a.img");
+    blank("b.img");
+    StackDrive stack = drive();
+    EXPECT_EQ(name_in(stack), "a.img");
+    std::filesystem::remove(stack_.file("a.img"));
+    std::filesystem::create_symlink(outside, stack_.file("a.img"));
+    open_archive("SET._01");
+    transfer(stack);
+    EXPECT_EQ(name_in(stack), "b.img");
+    EXPECT_EQ(read_file(outside), before);
+}
+
+TEST_F(StackDriveTest, TypeComesFromTheFirstBlank) {
+    written_before("a.img");  // 1.44M, but not offered
+    blank("b.img", 720);
+    blank("c.img", 1440);
+    EXPECT_EQ(3, drive().drive_type());
+    EXPECT_EQ(4, drive(4).drive_type());
 
     TemporaryDirectory empty;
     StackDrive none(empty.path().string(), std::nullopt, milliseconds(0));
@@ -91,16 +196,17 @@ TEST_F(StackDriveTest, TypeComesFromTheFirstImage) {
 }
 
 TEST_F(StackDriveTest, ProtectedDisketteIsNotWrittenAndStaysIn) {
-    blank("a.img");
+    std::string protected_image = blank("a.img");
     blank("b.img");
-    chmod(dir_.file("a.img").c_str(), 0444);
-    StackDrive drive(dir_.path().string(), std::nullopt, milliseconds(0));
-    EXPECT_TRUE(drive.write_protected());
+    chmod(protected_image.c_str(), 0444);
+    std::vector<uint8_t> before = read_file(protected_image);
+    StackDrive stack = drive();
+    EXPECT_TRUE(stack.write_protected());
     std::vector<uint8_t> sector(512, 0xAA);
-    EXPECT_FALSE(drive.write_sectors(0, sector));
-    drive.before_boot_sector_read();
-    EXPECT_EQ("a.img", name_in(drive));
-    EXPECT_EQ(0xF6, read_file(dir_.file("a.img"))[0]);
+    EXPECT_FALSE(stack.write_sectors(0, sector));
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "a.img");
+    EXPECT_EQ(read_file(protected_image), before);
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ void BlockDrive::load() {
     geometry_ = read_geometry();
 }
 
+std::string BlockDrive::why_empty() const {
+    if (geometry_) {
+        return "";
+    }
+    return fd_ < 0 ? "no diskette in " + path_ : "the diskette in " + path_ + " cannot be read";
+}
+
 std::optional<MediumGeometry> BlockDrive::read_geometry() {
     // A first read lets the floppy driver detect the format of the diskette; a medium that cannot
     // be read at all is no diskette.

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/drive.h"
+#include "platform/linux/linux_drive.h"
 
 namespace kova::linux_provider {
 
-class BlockDrive : public Drive {
+class BlockDrive : public LinuxDrive {
   public:
     // `type` is the drive type given on the command line; without it the floppy driver's own
     // (FDGETDRVTYP), then for the floppy driver's devices the CMOS byte in `nvram_path`, else 4.
@@ -35,6 +35,10 @@ class BlockDrive : public Drive {
     bool flush(FlushPoint point) override;
     // The diskette may have been changed: the device is opened afresh.
     void before_boot_sector_read() override { load(); }
+
+    std::string diskette_path() const override { return path_; }
+    // No diskette in the device, or one that cannot be read.
+    std::string why_empty() const override;
 
   private:
     void load();

@@ -9,7 +9,7 @@ namespace {
 constexpr int break_signals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 // A signal handler reaches nothing but statics: the handler of INT 23h and whether SIGTERM or
-// SIGHUP came. Only this file's one BreakVectors writes them outside the handler.
+// SIGHUP came (its number). Only this file's one BreakVectors writes them outside the handler.
 std::atomic<InterruptHandler> ctrl_c_handler{nullptr};
 volatile std::sig_atomic_t termination_seen = 0;
 
@@ -18,7 +18,7 @@ static_assert(std::atomic<InterruptHandler>::is_always_lock_free);
 void on_break_signal(int signal_number) {
     int saved_errno = errno;
     if (signal_number != SIGINT) {
-        termination_seen = 1;
+        termination_seen = signal_number;
     }
     if (InterruptHandler handler = ctrl_c_handler.load()) {
         handler();
@@ -89,6 +89,10 @@ void BreakVectors::keyboard_break() const {
 
 bool BreakVectors::termination_signalled() {
     return termination_seen != 0;
+}
+
+int BreakVectors::termination_signal() {
+    return termination_seen;
 }
 
 }  // namespace kova::linux_provider

@@ -30,6 +30,8 @@ class BreakVectors {
     // True once SIGTERM or SIGHUP has reached a handler installed here, since this object was
     // made: the run is to end, so every key read answers Esc.
     static bool termination_signalled();
+    // That signal's number; 0 when none came.
+    static int termination_signal();
 
   private:
     InterruptHandler ctrl_break_ = nullptr;

@@ -18,7 +18,8 @@ CommandLine refused(std::string error) {
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     CommandLine result;
     LinuxOptions& options = result.options;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument.rfind("--", 0) != 0) {
             options.dos_arguments.push_back(argument);
             continue;
@@ -38,10 +39,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         if (!known) {
             return refused("unknown option '" + name + "'");
         }
-        if (equals == std::string::npos || equals + 1 == argument.size()) {
-            return refused(name + " needs a value: " + name + "=VALUE");
+        // The value follows the "=", or, as getopt_long takes it, is the next argument.
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
         }
-        std::string value = argument.substr(equals + 1);
+        if (value.empty()) {
+            return refused(name + " needs a value: " + name + "=VALUE or " + name + " VALUE");
+        }
         if (name == "--drive-a" || name == "--drive-b") {
             (name == "--drive-a" ? options.drive_a : options.drive_b) = value;
         } else if (name == "--type-a" || name == "--type-b") {
@@ -89,8 +96,10 @@ Drives and printer:
                     a block device (/dev/fd0, a USB floppy, a loop device):
                       a real drive, every track read back from the medium;
                     a directory: a stack of blank diskette images, taken in
-                      name order; a written one is taken out at the next
-                      diskette and stays in the directory
+                      name order (images that hold files, links and other
+                      files are passed over); a diskette written and
+                      verified is renamed after its archive file
+                      (NAME._01.img, NAME._01.label.img)
                   without it, /dev/fd0 where it exists
   --drive-b=PATH  the same for drive B: (default /dev/fd1 where it exists)
   --type-a=T      the type of drive A: as the CMOS reports it: none, 360K,
@@ -106,6 +115,7 @@ Drives and printer:
                   by default |lp where lp is on the PATH, else /dev/usb/lp0
                   or /dev/lp0 where one exists, else no printer
 
+A value may also follow its option as the next argument (--drive-a PATH).
 F9 on the media summary runs COMSPEC, else SHELL, else /bin/sh.
 
   --help          show this text and exit

@@ -26,8 +26,9 @@ struct CommandLine {
     std::string error;  // with refuse: what is wrong, in one line
 };
 
-// Reads the arguments after the program name. The first --help, --version or bad option
-// decides; a later option of the same name replaces an earlier one.
+// Reads the arguments after the program name. A value follows its option's name after "=" or
+// as the next argument. The first --help, --version or bad option decides; a later option of
+// the same name replaces an earlier one.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // The text of `kova --help`.

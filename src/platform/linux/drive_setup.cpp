@@ -19,7 +19,8 @@ constexpr unsigned longest_drive_delay = 10000;
 }  // namespace
 
 DriveSetup set_up_drive(const std::optional<std::string>& path, const std::string& default_device,
-                        std::optional<uint8_t> type, std::chrono::milliseconds track_delay) {
+                        std::optional<uint8_t> type, std::chrono::milliseconds track_delay,
+                        const OpenedFile* source) {
     struct stat info {};
     if (!path) {
         if (stat(default_device.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) {
@@ -37,7 +38,7 @@ DriveSetup set_up_drive(const std::optional<std::string>& path, const std::strin
         return {std::make_unique<ImageDrive>(*path, type, track_delay), ""};
     }
     if (S_ISDIR(info.st_mode)) {
-        return {std::make_unique<StackDrive>(*path, type, track_delay), ""};
+        return {std::make_unique<StackDrive>(*path, type, track_delay, source), ""};
     }
     if (S_ISBLK(info.st_mode)) {
         return {std::make_unique<BlockDrive>(*path, type), ""};

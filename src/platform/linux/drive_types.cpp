@@ -65,6 +65,19 @@ std::optional<uint8_t> parse_drive_type(std::string_view text) {
     return static_cast<uint8_t>(value);
 }
 
+std::string drive_type_name(uint8_t type) {
+    for (const NamedType& named : option_names) {
+        if (named.type == type) {
+            std::string name(named.name);
+            std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+                return c == 'k' || c == 'm' ? static_cast<char>(std::toupper(c)) : c;
+            });
+            return name;
+        }
+    }
+    return std::to_string(type);
+}
+
 std::optional<uint8_t> floppy_drive_type(std::string_view name) {
     for (const NamedType& named : floppy_driver_names) {
         if (name == named.name) {

@@ -19,6 +19,9 @@ namespace kova::linux_provider {
 // regard to case), or a decimal number 0 to 15. nullopt for anything else.
 std::optional<uint8_t> parse_drive_type(std::string_view text);
 
+// How `--type-a` names drive type `type`: 360K, 1.2M, 720K, 1.44M, none, or its number.
+std::string drive_type_name(uint8_t type);
+
 // The drive type for a drive name of the floppy driver (FDGETDRVTYP): d360 1, h1200 2, D720 3,
 // H1440 4, E2880 5, (null) 0. nullopt for a name not in that list.
 std::optional<uint8_t> floppy_drive_type(std::string_view name);

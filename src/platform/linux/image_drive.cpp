@@ -24,6 +24,13 @@ bool ImageDrive::write_sectors(uint32_t first, std::span<const uint8_t> data) {
     return file_.write(first, data);
 }
 
+std::string ImageDrive::why_empty() const {
+    if (file_.geometry()) {
+        return "";
+    }
+    return why_no_image(file_.path());
+}
+
 bool ImageDrive::flush(FlushPoint point) {
     return point == FlushPoint::before_read || file_.sync();
 }

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/drive.h"
 #include "platform/linux/image_file.h"
+#include "platform/linux/linux_drive.h"
 
 namespace kova::linux_provider {
 
-class ImageDrive : public Drive {
+class ImageDrive : public LinuxDrive {
   public:
     // `type` is the drive type given on the command line; without it the drive is the one that
     // takes the image's format natively (1.44M while there is no image).
@@ -29,6 +29,10 @@ class ImageDrive : public Drive {
     // invalidation), so that what was counted as written survives a power failure.
     bool flush(FlushPoint point) override;
     void before_boot_sector_read() override { file_.load(); }
+
+    std::string diskette_path() const override { return file_.path(); }
+    // No such file, a file that is not an image, or one that cannot be opened.
+    std::string why_empty() const override;
 
   private:
     ImageFile file_;

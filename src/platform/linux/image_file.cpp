@@ -5,14 +5,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
+#include "platform/linux/blank_image.h"
 #include "platform/linux/whole_io.h"
 
 namespace kova::linux_provider {
 
-ImageFile::ImageFile(std::string path, std::chrono::milliseconds track_delay)
-    : path_(std::move(path)), track_delay_(track_delay) {}
+std::string why_no_image(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? "there is no file " + path
+                               : path + " cannot be read: " + std::strerror(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return path + " is not a regular file";
+    }
+    if (!geometry_for_image_size(static_cast<uint64_t>(info.st_size))) {
+        return path + " is not a diskette image: " + std::to_string(info.st_size) +
+               " bytes is the size of no format";
+    }
+    return path + " cannot be opened";
+}
+
+ImageFile::ImageFile(std::string path, std::chrono::milliseconds track_delay, Links links)
+    : path_(std::move(path)), track_delay_(track_delay), links_(links) {}
 
 ImageFile::~ImageFile() {
     close();
@@ -30,9 +48,10 @@ void ImageFile::close() {
 void ImageFile::load() {
     close();
     read_only_ = false;
-    fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links_ == Links::refused ? O_NOFOLLOW : 0);
+    fd_ = open(path_.c_str(), O_RDWR | flags);
     if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = open(path_.c_str(), O_RDONLY | flags);
         read_only_ = true;
     }
     struct stat info {};
@@ -65,8 +84,31 @@ bool ImageFile::sync() {
     if (!dirty_) {
         return true;
     }
+    // A failed sync leaves the writes unconfirmed: the next sync must not report them as done.
+    if (fd_ < 0 || fsync(fd_) != 0) {
+        return false;
+    }
     dirty_ = false;
-    return fd_ >= 0 && fsync(fd_) == 0;
+    return true;
+}
+
+bool ImageFile::holds_no_files() const {
+    if (!geometry_) {
+        return false;
+    }
+    return linux_provider::holds_no_files(
+        [this](uint64_t offset, std::span<uint8_t> buffer) {
+            return pread_whole(fd_, buffer, static_cast<off_t>(offset));
+        },
+        uint64_t{geometry_->total_sectors()} * 512);
+}
+
+std::optional<FileIdentity> ImageFile::identity() const {
+    struct stat info {};
+    if (!geometry_ || fstat(fd_, &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.st_dev, info.st_ino};
 }
 
 void ImageFile::wait_for_tracks(uint32_t first, std::size_t bytes) const {

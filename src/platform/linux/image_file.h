@@ -12,16 +12,33 @@
 
 namespace kova::linux_provider {
 
+// A file as the system tells one file from another.
+struct FileIdentity {
+    uint64_t device;
+    uint64_t inode;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// Why the file at `path` is no diskette as it is now: it does not exist, is not a regular file,
+// has the size of no format, or cannot be opened.
+std::string why_no_image(const std::string& path);
+
 class ImageFile {
   public:
+    // Whether a symbolic link at the path is followed to its target.
+    enum class Links { followed, refused };
+
     // `track_delay` is spent for every track that a read or write touches.
-    ImageFile(std::string path, std::chrono::milliseconds track_delay);
+    ImageFile(std::string path, std::chrono::milliseconds track_delay,
+              Links links = Links::followed);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
     // Opens the file as it is now, after syncing and closing what was open. A missing file, a
-    // file that cannot be read, or one whose size is none of the seven formats is no diskette.
+    // file that cannot be read, one that is not a regular file once opened (opened without
+    // waiting, so that a FIFO cannot hold the program up), a refused link, or a file whose size
+    // is none of the seven formats is no diskette.
     void load();
 
     const std::string& path() const { return path_; }
@@ -39,12 +56,19 @@ class ImageFile {
     // Puts everything written since the last sync on the disk (fsync); false when that fails.
     bool sync();
 
+    // True when the loaded file holds no files (blank_image.h), read at once without the
+    // track delay; false when there is no diskette.
+    bool holds_no_files() const;
+    // The loaded file's identity; nullopt when there is no diskette.
+    std::optional<FileIdentity> identity() const;
+
   private:
     void close();
     void wait_for_tracks(uint32_t first, std::size_t bytes) const;
 
     std::string path_;
     std::chrono::milliseconds track_delay_;
+    Links links_;
     int fd_ = -1;
     std::optional<MediumGeometry> geometry_;
     bool read_only_ = false;

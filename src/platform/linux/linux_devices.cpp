@@ -7,9 +7,10 @@
 
 namespace kova::linux_provider {
 
-LinuxDevices::LinuxDevices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b,
-                           PrinterDestination destination)
-    : a_(std::move(a)),
+LinuxDevices::LinuxDevices(std::unique_ptr<OpenedFile> opened_file, std::unique_ptr<LinuxDrive> a,
+                           std::unique_ptr<LinuxDrive> b, PrinterDestination destination)
+    : opened_file_(std::move(opened_file)),
+      a_(std::move(a)),
       b_(std::move(b)),
       disk_(a_.get(), b_.get()),
       printer_(std::move(destination)),
@@ -18,8 +19,11 @@ LinuxDevices::LinuxDevices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b,
 std::unique_ptr<LinuxDevices> LinuxDevices::set_up(const LinuxOptions& options,
                                                    std::string& error) {
     std::chrono::milliseconds delay(options.drive_delay_ms.value_or(0));
-    DriveSetup a = set_up_drive(options.drive_a, "/dev/fd0", options.type_a, delay);
-    DriveSetup b = set_up_drive(options.drive_b, "/dev/fd1", options.type_b, delay);
+    auto opened_file = std::make_unique<OpenedFile>();
+    DriveSetup a =
+        set_up_drive(options.drive_a, "/dev/fd0", options.type_a, delay, opened_file.get());
+    DriveSetup b =
+        set_up_drive(options.drive_b, "/dev/fd1", options.type_b, delay, opened_file.get());
     if (!a.error.empty() || !b.error.empty()) {
         error = !a.error.empty() ? "--drive-a: " + a.error : "--drive-b: " + b.error;
         return nullptr;
@@ -35,8 +39,8 @@ std::unique_ptr<LinuxDevices> LinuxDevices::set_up(const LinuxOptions& options,
     } else {
         destination = default_printer_destination(search_path(), "/dev");
     }
-    return std::unique_ptr<LinuxDevices>(
-        new LinuxDevices(std::move(a.drive), std::move(b.drive), std::move(destination)));
+    return std::unique_ptr<LinuxDevices>(new LinuxDevices(
+        std::move(opened_file), std::move(a.drive), std::move(b.drive), std::move(destination)));
 }
 
 }  // namespace kova::linux_provider

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/drive.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/command_line.h"
 #include "platform/linux/drive_types.h"
+#include "platform/linux/linux_drive.h"
 #include "platform/linux/linux_printer.h"
+#include "platform/linux/opened_file.h"
 
 namespace kova::linux_provider {
 
@@ -22,13 +23,20 @@ class LinuxDevices {
     DiskServices& disk() { return disk_; }
     Printer& printer() { return printer_; }
     Cmos& cmos() { return cmos_; }
+    // The file the DOS services are to keep noted, after which stacks name their diskettes.
+    OpenedFile& opened_file() { return *opened_file_; }
+    // What stands in drive `letter` ('A' or 'B'); null when no drive is there.
+    LinuxDrive* drive(char letter) {
+        return letter == 'A' ? a_.get() : letter == 'B' ? b_.get() : nullptr;
+    }
 
   private:
-    LinuxDevices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b,
-                 PrinterDestination destination);
+    LinuxDevices(std::unique_ptr<OpenedFile> opened_file, std::unique_ptr<LinuxDrive> a,
+                 std::unique_ptr<LinuxDrive> b, PrinterDestination destination);
 
-    std::unique_ptr<Drive> a_;
-    std::unique_ptr<Drive> b_;
+    std::unique_ptr<OpenedFile> opened_file_;  // before the drives, which read it to the end
+    std::unique_ptr<LinuxDrive> a_;
+    std::unique_ptr<LinuxDrive> b_;
     DriveDiskServices disk_;
     LinuxPrinter printer_;
     LinuxCmos cmos_;

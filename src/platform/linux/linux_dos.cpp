@@ -55,8 +55,8 @@ class ChildSignals {
 
 }  // namespace
 
-LinuxDos::LinuxDos(Console& console, BreakVectors& vectors)
-    : console_(console), vectors_(vectors) {}
+LinuxDos::LinuxDos(Console& console, BreakVectors& vectors, OpenedFile& opened)
+    : console_(console), vectors_(vectors), opened_(opened) {}
 
 LinuxDos::~LinuxDos() {
     close_all();
@@ -105,7 +105,7 @@ std::optional<FileHandle> LinuxDos::open_read(std::string_view path) {
     if (!found) {
         return std::nullopt;
     }
-    int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -119,6 +119,9 @@ std::optional<FileHandle> LinuxDos::open_read(std::string_view path) {
         ++handle;
     }
     files_.emplace(handle, BufferedFile(fd));
+    opened_.name = found->substr(found->find_last_of('/') + 1);
+    ++opened_.openings;
+    opened_handle_ = handle;
     return handle;
 }
 
@@ -145,6 +148,10 @@ bool LinuxDos::close(FileHandle handle) {
     }
     int fd = file->second.fd();
     files_.erase(file);
+    if (handle == opened_handle_) {
+        opened_.name.clear();
+        opened_handle_ = no_file;
+    }
     return ::close(fd) == 0;
 }
 
@@ -222,6 +229,8 @@ void LinuxDos::close_all() {
         ::close(file.fd());
     }
     files_.clear();
+    opened_.name.clear();
+    opened_handle_ = no_file;
 }
 
 }  // namespace kova::linux_provider

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/linux/break_vectors.h"
 #include "platform/linux/buffered_file.h"
+#include "platform/linux/opened_file.h"
 
 namespace kova::linux_provider {
 
@@ -27,7 +28,9 @@ class Console {
 
 class LinuxDos : public Dos {
   public:
-    LinuxDos(Console& console, BreakVectors& vectors);
+    // Keeps `opened` up to date with the file opened last while it stays open; it must
+    // outlive the services.
+    LinuxDos(Console& console, BreakVectors& vectors, OpenedFile& opened);
     ~LinuxDos() override;
     LinuxDos(const LinuxDos&) = delete;
     LinuxDos& operator=(const LinuxDos&) = delete;
@@ -42,8 +45,9 @@ class LinuxDos : public Dos {
     // answers any attribute mask.
     std::optional<std::string> find_first(std::string_view pattern,
                                           uint8_t attribute_mask) override;
-    // Regular files only, found without regard to case. Each is read through a buffer of its
-    // own (buffered_file.h).
+    // Regular files only, found without regard to case; opened without waiting, so that a FIFO
+    // or a device cannot hold the program up, and refused when the file opened is not regular.
+    // Each is read through a buffer of its own (buffered_file.h).
     std::optional<FileHandle> open_read(std::string_view path) override;
     int read(FileHandle handle, std::span<uint8_t> buffer) override;
     std::optional<uint32_t> seek(FileHandle handle, SeekOrigin origin, int32_t offset) override;
@@ -61,6 +65,8 @@ class LinuxDos : public Dos {
 
     Console& console_;
     BreakVectors& vectors_;
+    OpenedFile& opened_;
+    FileHandle opened_handle_ = no_file;  // the handle of the file `opened_` names
     std::map<FileHandle, BufferedFile> files_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/linux/linux_platform.h"
 
+#include <cstring>
+
 #include "platform/linux/final_text.h"
 
 namespace kova::linux_provider {
@@ -22,7 +24,7 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
       video_(screen_, video_settings(terminal)),
       keyboard_(screen_, vectors_),
       shell_console_(terminal, video_, terminal.utf8()),
-      dos_(shell_console_, vectors_),
+      dos_(shell_console_, vectors_, devices.opened_file()),
       devices_(devices),
       disk_(devices.disk(), screen_, keyboard_) {
     screen_.show(video_);
@@ -30,6 +32,16 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
 
 std::string LinuxPlatform::text_to_cursor() const {
     return linux_provider::text_to_cursor(video_, utf8_);
+}
+
+std::string LinuxPlatform::interruption() const {
+    if (int signal_number = BreakVectors::termination_signal()) {
+        const char* name = sigabbrev_np(signal_number);
+        return (name != nullptr ? "SIG" + std::string(name)
+                                : "signal " + std::to_string(signal_number)) +
+               " ended the run";
+    }
+    return keyboard_.input_ended() ? "the terminal's input ended, which ended the run" : "";
 }
 
 }  // namespace kova::linux_provider

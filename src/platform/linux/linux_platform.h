@@ -31,6 +31,9 @@ class LinuxPlatform {
 
     // What the program left on its screen, to stay on the terminal (final_text.h).
     std::string text_to_cursor() const;
+    // Why every screen was left as with Esc, when the outside ended the run: a signal, or the
+    // end of the terminal's input. Empty otherwise.
+    std::string interruption() const;
 
   private:
     bool utf8_;

@@ -4,20 +4,22 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/linux/no_replace_rename.h"
+
 namespace kova::linux_provider {
 
 namespace {
 
-// The names of the regular files in `directory` whose size is that of a diskette image, in
-// name order; files whose name begins with a dot are left out.
-std::vector<std::string> image_names(const std::string& directory) {
+// The names in `directory` of regular files (not links to them), in name order; names that
+// begin with a dot are left out.
+std::vector<std::string> regular_file_names(const std::string& directory) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         std::string name = entry.path().filename().string();
         std::error_code entry_error;
         if (name.front() == '.' || !entry.is_regular_file(entry_error) ||
-            !geometry_for_image_size(entry.file_size(entry_error)) || entry_error) {
+            entry.is_symlink(entry_error)) {
             continue;
         }
         names.push_back(name);
@@ -29,26 +31,77 @@ std::vector<std::string> image_names(const std::string& directory) {
 }  // namespace
 
 StackDrive::StackDrive(std::string directory, std::optional<uint8_t> type,
-                       std::chrono::milliseconds track_delay)
-    : directory_(std::move(directory)), track_delay_(track_delay) {
+                       std::chrono::milliseconds track_delay, const OpenedFile* source)
+    : directory_(std::move(directory)), track_delay_(track_delay), source_(source) {
     put_in_next();
     std::optional<MediumGeometry> first = medium();
     type_ = type ? *type : first ? native_drive_type(*first) : drive_type_1440k;
 }
 
+StackDrive::~StackDrive() {
+    take_out();
+}
+
 void StackDrive::put_in_next() {
     current_.reset();
-    for (const std::string& name : image_names(directory_)) {
-        if (name > taken_out_) {
-            current_ = std::make_unique<ImageFile>(directory_ + "/" + name, track_delay_);
-            current_->load();
+    watch_.put_in();
+    holding_.clear();
+    for (const std::string& name : regular_file_names(directory_)) {
+        // The file opened is the one looked at: a link put there meanwhile is not followed.
+        auto image = std::make_unique<ImageFile>(directory_ + "/" + name, track_delay_,
+                                                 ImageFile::Links::refused);
+        image->load();
+        std::optional<FileIdentity> identity = image->identity();
+        if (identity && taken_out_.count(*identity) == 0 && image->holds_no_files()) {
+            current_ = std::move(image);
             return;
         }
     }
 }
 
+void StackDrive::take_out() {
+    if (!current_) {
+        return;
+    }
+    std::optional<FileIdentity> identity = current_->identity();
+    std::string path = current_->path();
+    bool whole = watch_.holds_image() && !holding_.empty();
+    current_.reset();  // synced and closed before it gets its name
+    if (identity) {
+        taken_out_.insert(*identity);
+        if (whole) {
+            rename_without_replacing(path, *identity, directory_, holding_, ".img");
+        }
+    }
+}
+
+void StackDrive::transfer_begins() {
+    holding_.clear();
+    if (source_ == nullptr || source_->name.empty()) {
+        return;
+    }
+    if (source_->openings != counted_opening_) {
+        counted_opening_ = source_->openings;
+        transfers_from_opening_ = 0;
+    }
+    ++transfers_from_opening_;
+    holding_ = source_->name + (transfers_from_opening_ > 1 ? ".label" : "");
+}
+
 std::string StackDrive::current_path() const {
     return current_ ? current_->path() : "";
+}
+
+std::string StackDrive::diskette_path() const {
+    return current_ ? current_->path() : directory_;
+}
+
+std::string StackDrive::why_empty() const {
+    if (current_ && current_->geometry()) {
+        return "";
+    }
+    return "no blank diskette image is left in the stack " + directory_ +
+           " (kovatool mkblank --count=N --directory=" + directory_ + " makes more)";
 }
 
 std::optional<MediumGeometry> StackDrive::medium() {
@@ -68,24 +121,47 @@ bool StackDrive::write_sectors(uint32_t first, std::span<const uint8_t> data) {
         return false;
     }
     // A protected diskette stays in: nothing was written on it.
-    written_ = written_ || !current_->write_protected();
+    if (!current_->write_protected()) {
+        watch_.written();
+    }
     return current_->write(first, data);
 }
 
 bool StackDrive::flush(FlushPoint point) {
-    return point == FlushPoint::before_read || !current_ || current_->sync();
+    if (point == FlushPoint::before_read) {
+        return true;
+    }
+    bool synced = !current_ || current_->sync();
+    switch (point) {
+        case FlushPoint::after_sector_write:
+            watch_.sector_flushed();
+            break;
+        case FlushPoint::track_layout_set:
+            if (watch_.layout_set(synced)) {
+                transfer_begins();
+            }
+            break;
+        default:
+            break;  // a disk reset only puts the data on the medium
+    }
+    return synced;
 }
 
 void StackDrive::before_boot_sector_read() {
-    if (written_) {
-        taken_out_ = std::filesystem::path(current_->path()).filename().string();
-        written_ = false;
+    watch_.boot_sector_read();
+    if (watch_.touched()) {
+        take_out();
         put_in_next();
-    } else if (current_) {
-        current_->load();
-    } else {
-        put_in_next();  // blanks may have been added to a stack that was used up
+        return;
     }
+    if (current_) {
+        // The same diskette, looked at again as it is now.
+        current_->load();
+        if (current_->holds_no_files()) {
+            return;
+        }
+    }
+    put_in_next();  // blanks may also have been added to a stack that was used up
 }
 
 }  // namespace kova::linux_provider

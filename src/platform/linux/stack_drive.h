@@ -1,25 +1,38 @@
 #pragma once
-// A drive fed from a stack of blank diskettes (`--drive-a=DIRECTORY`): the image files of the
-// directory, taken in name order. A diskette that has been written is taken out at the next read
-// of its boot sector and the next one is put in; when none is left the drive is empty.
+// A drive fed from a stack of blank diskettes (`--drive-a=DIRECTORY`): the blank image files of
+// the directory, taken in name order. An image that holds files, a symbolic link or any other
+// kind of file is never offered, so that nothing written before is written over. A diskette that
+// has been written is taken out at the next read of its boot sector and the next blank is put
+// in; when none is left the drive is empty. One that holds its image whole (transfer_watch.h)
+// is renamed after the archive file it was written from: NAME._01.img, or NAME._01.label.img
+// for the laser-label diskette, never replacing a file; a failed one keeps its name.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
-#include "platform/drive.h"
 #include "platform/linux/image_file.h"
+#include "platform/linux/linux_drive.h"
+#include "platform/linux/opened_file.h"
+#include "platform/linux/transfer_watch.h"
 
 namespace kova::linux_provider {
 
-class StackDrive : public Drive {
+class StackDrive : public LinuxDrive {
   public:
     // `type` is the drive type given on the command line; without it the drive is the one that
-    // takes the format of the first image of the stack natively (1.44M for an empty stack).
+    // takes the format of the first blank of the stack natively (1.44M for an empty stack).
+    // `source` is the archive file being read (null: written diskettes keep their names); it
+    // must outlive the drive.
     StackDrive(std::string directory, std::optional<uint8_t> type,
-               std::chrono::milliseconds track_delay);
+               std::chrono::milliseconds track_delay, const OpenedFile* source = nullptr);
+    // Takes out the diskette in the drive, renaming it when it holds its image.
+    ~StackDrive() override;
+    StackDrive(const StackDrive&) = delete;
+    StackDrive& operator=(const StackDrive&) = delete;
 
     uint8_t drive_type() override { return type_; }
     std::optional<MediumGeometry> medium() override;
@@ -31,17 +44,29 @@ class StackDrive : public Drive {
 
     // The path of the diskette in the drive; empty when the stack is used up.
     std::string current_path() const;
+    std::string diskette_path() const override;
+    // No blank left in the stack.
+    std::string why_empty() const override;
 
   private:
-    // Puts in the first image of the directory whose name comes after `taken_out_`.
+    // Puts in the first blank of the directory, in name order, not taken out before.
     void put_in_next();
+    // Takes the diskette out for good, renamed when it holds its image.
+    void take_out();
+    // A transfer begins: what it writes is named after the archive file being read, the
+    // second transfer from one opening of it being its laser-label image.
+    void transfer_begins();
 
     std::string directory_;
     std::chrono::milliseconds track_delay_;
+    const OpenedFile* source_;
     uint8_t type_;
     std::unique_ptr<ImageFile> current_;
-    std::string taken_out_;  // the name of the last diskette taken out
-    bool written_ = false;
+    std::set<FileIdentity> taken_out_;  // never offered again in this run
+    TransferWatch watch_;
+    std::string holding_;  // the name the diskette in the drive gets, without ".img"
+    uint64_t counted_opening_ = 0;
+    int transfers_from_opening_ = 0;
 };
 
 }  // namespace kova::linux_provider

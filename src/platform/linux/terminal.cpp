@@ -7,19 +7,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace kova::linux_provider {
 namespace {
 
-// Esc answers within this many milliseconds; the rest of a function key's sequence arrives with
-// it in one write of the terminal.
-constexpr int escape_delay_ms = 25;
-
 // What a fatal signal's handler needs to give the terminal back: the mode found at start and the
-// bytes that leave the full screen. Written once when the terminal is taken over, before the
-// handlers are installed.
+// bytes that leave the full screen and the keypad's application mode. Written once when the
+// terminal is taken over, before the handlers are installed.
 constexpr int guarded_signals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                    SIGQUIT, SIGINT, SIGTERM, SIGHUP};
 constexpr int guarded_count = sizeof guarded_signals / sizeof guarded_signals[0];
@@ -37,9 +34,30 @@ void on_fatal_signal(int signal_number) {
     raise(signal_number);
 }
 
-void append_capability(const char* name) {
+// The terminal's string for the capability `name`; null when it has none.
+const char* capability(const char* name) {
     char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// Sends the terminal's string for the capability `name`, if it has one.
+void send_capability(const char* name) {
+    if (const char* value = capability(name)) {
+        putp(value);
+        std::fflush(stdout);  // putp writes through stdio, curses around it
+    }
+}
+
+// Whether the full screen is left for the terminal's normal screen. A terminal without an
+// alternate screen (the Linux console) is cleared instead, so that it never keeps the program's
+// screen.
+bool has_alternate_screen() {
+    return capability("rmcup") != nullptr;
+}
+
+void append_capability(const char* name) {
+    const char* value = capability(name);
+    if (value == nullptr) {
         return;
     }
     std::size_t length = std::strlen(value);
@@ -53,7 +71,8 @@ void install_guard() {
     guard_length = 0;
     append_capability("sgr0");
     append_capability("cnorm");
-    append_capability("rmcup");
+    append_capability("rmkx");
+    append_capability(has_alternate_screen() ? "rmcup" : "clear");
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     sigemptyset(&action.sa_mask);
@@ -98,11 +117,36 @@ ColourDepth start_colours() {
     return COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
 }
 
+// "kova cannot use the terminal type 'TERM'" and `why`.
+std::string terminal_type_message(std::string_view why = "") {
+    const char* term = std::getenv("TERM");
+    return std::string("kova cannot use the terminal type '") + (term ? term : "") + "'" +
+           std::string(why) + ".";
+}
+
+// Why the terminal's type cannot show the screen: curses does not know it, or it cannot move
+// the cursor to a place (a dumb terminal). Reads the terminal's description only.
+std::optional<std::string> terminal_type_refusal() {
+    int found = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
+        return terminal_type_message();
+    }
+    bool addressable = capability("cup") != nullptr;
+    del_curterm(cur_term);
+    if (!addressable) {
+        return terminal_type_message(": it cannot move the cursor");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> terminal_refusal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         return "kova needs a terminal: standard input and output must both be a terminal.";
+    }
+    if (std::optional<std::string> refusal = terminal_type_refusal()) {
+        return refusal;
     }
     struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
@@ -123,11 +167,9 @@ std::optional<std::string> Terminal::open() {
     if (tcgetattr(STDIN_FILENO, &guard_mode) != 0) {
         return "kova cannot read the terminal's settings.";
     }
-    set_escdelay(escape_delay_ms);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-        const char* term = std::getenv("TERM");
-        return std::string("kova cannot use the terminal type '") + (term ? term : "") + "'.";
+        return terminal_type_message();
     }
     open_ = true;
     install_guard();
@@ -135,8 +177,11 @@ std::optional<std::string> Terminal::open() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    // Keys are read as the terminal sends them (the keyboard's own sequence reader), so curses'
+    // keypad mode stays off and the application keypad is switched on here: its keys then send
+    // sequences of their own (keypad Enter ESC O M) rather than the main keys' characters.
+    send_capability("smkx");
     colours_ = start_colours();
     // A terminal that reported no size at the check is measured now.
     if (LINES < needed_rows || COLS < needed_columns) {
@@ -154,7 +199,12 @@ void Terminal::close() {
     if (!open_) {
         return;
     }
+    send_capability("rmkx");
+    bool alternate_screen = has_alternate_screen();
     endwin();
+    if (!alternate_screen) {
+        send_capability("clear");
+    }
     remove_guard();
     delscreen(screen_);
     screen_ = nullptr;
@@ -182,6 +232,7 @@ void Terminal::set_break_checking(bool on) {
 
 void Terminal::leave() {
     if (open_) {
+        send_capability("rmkx");
         def_prog_mode();
         endwin();
     }
@@ -190,6 +241,7 @@ void Terminal::leave() {
 void Terminal::enter() {
     if (open_) {
         reset_prog_mode();
+        send_capability("smkx");
         refresh();
     }
 }

@@ -17,8 +17,9 @@ namespace kova::linux_provider {
 constexpr int needed_rows = 25;
 constexpr int needed_columns = 80;
 
-// Why the terminal cannot be taken over (standard input or output not a terminal, fewer than
-// 80 columns or 25 rows), found without changing anything. nullopt when it can.
+// Why the terminal cannot be taken over (standard input or output not a terminal, a terminal
+// type that curses does not know or that cannot move the cursor, fewer than 80 columns or 25
+// rows), found without changing anything. nullopt when it can.
 std::optional<std::string> terminal_refusal();
 
 class Terminal : public Console {
@@ -28,9 +29,9 @@ class Terminal : public Console {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Takes the terminal over: full screen, no echo, keys one at a time, Esc at once. A fatal
-    // signal gives it back before the process ends. A message when curses cannot start (an
-    // unknown TERM).
+    // Takes the terminal over: full screen, no echo, keys one at a time as the terminal sends
+    // them, the keypad in application mode. A fatal signal gives it back before the process
+    // ends. A message when curses cannot start (an unknown TERM).
     std::optional<std::string> open();
     // Gives the terminal back as it was, then writes the standard output held back. Does nothing
     // when it is not taken over.

@@ -14,6 +14,9 @@ constexpr uint8_t enhanced_keyboard = 0x10;
 constexpr int wait_slice_ms = 200;
 // Readable input that yields no key this many times in a row is the end of the input.
 constexpr int empty_reads_at_end = 3;
+// A terminal sends a key's whole sequence in one write: after ESC, the rest comes at once or
+// not at all, and a lone Esc must still answer without a delay anyone notices.
+constexpr int sequence_wait_ms = 25;
 
 }  // namespace
 
@@ -49,31 +52,53 @@ void TerminalKeyboard::poll_keystrokes() {
 }
 
 int TerminalKeyboard::take_keys(bool input_readable) {
-    int pushed = 0;
-    bool any = false;
-    wint_t key;
-    int kind;
-    while ((kind = get_wch(&key)) != ERR) {
-        any = true;
-        bool function_key = kind == KEY_CODE_YES;
-        if (function_key && key == KEY_RESIZE) {
-            screen_.bring_up_to_date();
-            continue;
-        }
-        if (!function_key && key == 0x03) {
-            vectors_.keyboard_break();
-        }
-        if (std::optional<uint16_t> code = bios_key_code(function_key, key)) {
-            push(*code);
-            ++pushed;
-        }
-    }
-    if (any) {
+    std::vector<uint16_t> keys;
+    if (read_characters(keys)) {
         empty_reads_ = 0;
     } else if (input_readable && ++empty_reads_ >= empty_reads_at_end) {
         input_ended_ = true;
     }
+    int pushed = 0;
+    for (uint16_t key : keys) {
+        bool ctrl_c = key == bios_ctrl_c;
+        if (ctrl_c) {
+            vectors_.keyboard_break();
+        }
+        // Nothing is answered on a screen the user cannot see; Ctrl-C still breaks.
+        if (screen_.too_small() && !ctrl_c) {
+            continue;
+        }
+        push(key);
+        ++pushed;
+    }
     return pushed;
+}
+
+bool TerminalKeyboard::read_characters(std::vector<uint16_t>& keys) {
+    bool any = false;
+    for (;;) {
+        wint_t character;
+        int kind = get_wch(&character);
+        if (kind == ERR) {
+            if (!reader_.waiting()) {
+                return any;
+            }
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (poll(&input, 1, sequence_wait_ms) <= 0 || (input.revents & POLLIN) == 0) {
+                reader_.time_out(keys);
+                return any;
+            }
+            continue;
+        }
+        any = true;
+        if (kind == KEY_CODE_YES) {
+            if (character == KEY_RESIZE) {
+                screen_.bring_up_to_date();
+            }
+            continue;
+        }
+        reader_.take(static_cast<char32_t>(character), keys);
+    }
 }
 
 bool TerminalKeyboard::input_over() const {

@@ -30,6 +30,10 @@ class TerminalScreen : public Display {
     // once it is large enough.
     void bring_up_to_date();
 
+    // True while the terminal, as the last update found it, is too small and shows the notice
+    // instead of the screen.
+    bool too_small() const { return too_small_; }
+
   private:
     bool large_enough();
     void draw_cell(int row, int column, uint8_t character, uint8_t attribute);

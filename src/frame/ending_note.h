@@ -1,0 +1,32 @@
+#pragma once
+// Why a run ended where its screens said nothing of the reason (a drive that could not be read,
+// an option refused without a message): noted where it happens, so that the provider can tell
+// the user after the final message.
+
+#include <cstdint>
+#include <string>
+
+namespace kova {
+
+struct Kova;
+
+enum class EndingCause : uint8_t {
+    none,
+    bad_drive_letter,     // /D: named no drive A or B; `name` is the argument
+    archive_not_found,    // single-file mode found no file; `name` is the /F: name
+    not_an_archive,       // the file `name` holds no archive header; its diskette is passed over
+    diskette_unreadable,  // the boot sector in drive `drive_letter` could not be read
+    no_compatible_drive,  // no drive's type takes the image's `media_type`
+};
+
+struct EndingNote {
+    EndingCause cause = EndingCause::none;
+    std::string name;
+    char drive_letter = 0;
+    uint16_t media_type = 0;
+};
+
+// Notes why the run may end unexplained; a later note replaces an earlier one.
+void note_ending(Kova& kova, EndingNote note);
+
+}  // namespace kova

@@ -1,0 +1,58 @@
+#include "platform/linux/blank_image.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/little_endian.h"
+
+namespace kova::linux_provider {
+namespace {
+
+constexpr std::size_t sector = 512;
+constexpr std::size_t entry_bytes = 32;
+constexpr uint8_t end_of_directory = 0x00;
+constexpr uint8_t deleted_entry = 0xE5;
+constexpr uint8_t volume_label = 0x08;
+constexpr uint8_t long_name_part = 0x0F;  // the attributes of a long file name's entries
+
+bool is_power_of_two(unsigned value) {
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+}  // namespace
+
+bool holds_no_files(const ImageReader& read, uint64_t image_bytes) {
+    std::array<uint8_t, sector> boot;
+    if (image_bytes < sector || !read(0, boot)) {
+        return false;
+    }
+    uint16_t bytes_per_sector = get_le16(boot, 0x0B);
+    uint8_t sectors_per_cluster = boot[0x0D];
+    uint16_t reserved = get_le16(boot, 0x0E);
+    uint8_t fat_count = boot[0x10];
+    uint16_t root_entries = get_le16(boot, 0x11);
+    uint16_t sectors_per_fat = get_le16(boot, 0x16);
+    if (bytes_per_sector != sector || !is_power_of_two(sectors_per_cluster) || reserved == 0 ||
+        fat_count == 0 || fat_count > 2 || root_entries == 0 || sectors_per_fat == 0) {
+        return false;
+    }
+    uint64_t root_start = (uint64_t{reserved} + uint64_t{fat_count} * sectors_per_fat) * sector;
+    std::vector<uint8_t> root(std::size_t{root_entries} * entry_bytes);
+    if (root_start + root.size() > image_bytes || !read(root_start, root)) {
+        return false;
+    }
+    for (std::size_t at = 0; at < root.size(); at += entry_bytes) {
+        uint8_t first = root[at];
+        uint8_t attributes = root[at + 0x0B];
+        if (first == end_of_directory) {
+            return true;  // no entry after it is in use
+        }
+        bool label = (attributes & volume_label) != 0 && attributes != long_name_part;
+        if (first != deleted_entry && !label) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kova::linux_provider

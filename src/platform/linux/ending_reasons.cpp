@@ -1,0 +1,126 @@
+#include "platform/linux/ending_reasons.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/linux/dos_paths.h"
+#include "platform/linux/drive_types.h"
+
+namespace kova::linux_provider {
+namespace {
+
+// `text` from outside (a name from the command line or a directory) with its control
+// characters shown as \xNN, so that they cannot act on the terminal.
+std::string shown(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            result += escaped;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+std::string drive_name(char letter) {
+    return std::string("drive ") + letter + ":";
+}
+
+std::string option_letter(char letter) {
+    return std::string(1, static_cast<char>(letter - 'A' + 'a'));
+}
+
+// The format of a medium as the options name sizes: 360K, 1.2M, ...
+std::string format_name(const MediumGeometry& medium) {
+    unsigned kbytes = medium.total_sectors() / 2;
+    return kbytes == 1200 ? "1.2M" : kbytes == 1440 ? "1.44M" : std::to_string(kbytes) + "K";
+}
+
+// Whether drive `drive` could be given the type that takes `media_type` as it is: empty, or
+// holding a diskette of that format.
+bool fits_with_its_type_changed(LinuxDrive& drive, unsigned media_type) {
+    std::optional<MediumGeometry> medium = drive.medium();
+    return !medium || native_drive_type(*medium) == media_type;
+}
+
+}  // namespace
+
+std::string bad_drive_letter_reason(const std::string& argument) {
+    return shown(argument) + " names no drive kova writes to: only /D:A and /D:B";
+}
+
+std::string archive_not_found_reason(const std::string& name) {
+    if (name.empty()) {
+        return "no archive file was named: /F:NAME names one";
+    }
+    std::optional<std::string> found = resolve_dos_path(name);
+    struct stat info {};
+    if (!found || stat(found->c_str(), &info) != 0) {
+        return "there is no file " + shown(name);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return shown(*found) + " is not a regular file";
+    }
+    return shown(*found) + " cannot be read";
+}
+
+std::string not_an_archive_reason(const std::string& name) {
+    return shown(name) + " is not a KOVA archive file";
+}
+
+std::string unreadable_diskette_reason(char letter, LinuxDrive* drive) {
+    if (drive == nullptr) {
+        return "there is no " + drive_name(letter) + "; --drive-" + option_letter(letter) +
+               "=PATH puts one there";
+    }
+    std::string why = drive->why_empty();
+    if (!why.empty()) {
+        return drive_name(letter) + " is empty: " + shown(why);
+    }
+    std::optional<MediumGeometry> medium = drive->medium();
+    uint8_t type = drive->drive_type();
+    if (medium && !drive_reads_medium(type, *medium)) {
+        return drive_name(letter) + " is a " + drive_type_name(type) +
+               " drive and cannot read the " + format_name(*medium) + " diskette " +
+               shown(drive->diskette_path()) + "; --type-" + option_letter(letter) + "=" +
+               drive_type_name(native_drive_type(*medium)) + " makes it one that can";
+    }
+    return "the diskette in " + drive_name(letter) + " (" + shown(drive->diskette_path()) +
+           ") cannot be read";
+}
+
+std::string no_compatible_drive_reason(unsigned media_type, const std::string& media_name,
+                                       LinuxDrive* a, LinuxDrive* b) {
+    if (media_type < drive_type_360k || media_type > drive_type_1440k) {
+        return "no type of drive writes " + media_name + " diskettes";
+    }
+    std::string drives;
+    char fitting = 0;  // the first drive that a type option alone makes one that does
+    char present = 0;
+    for (auto [letter, drive] : {std::pair{'A', a}, std::pair{'B', b}}) {
+        drives += drives.empty() ? "" : ", ";
+        if (drive == nullptr) {
+            drives += "there is no " + drive_name(letter);
+            continue;
+        }
+        drives += drive_name(letter) + " is a " + drive_type_name(drive->drive_type()) + " drive";
+        present = present != 0 ? present : letter;
+        if (fitting == 0 && fits_with_its_type_changed(*drive, media_type)) {
+            fitting = letter;
+        }
+    }
+    char hint = fitting != 0 ? fitting : present;
+    std::string type = drive_type_name(static_cast<uint8_t>(media_type));
+    std::string help = hint == 0 ? "--drive-a=PATH --type-a=" + type + " gives one"
+                                 : "--type-" + option_letter(hint) + "=" + type + " makes " +
+                                       drive_name(hint) + " one";
+    return "no drive takes " + media_name + " diskettes (" + drives + "); " + help;
+}
+
+}  // namespace kova::linux_provider

@@ -1,0 +1,104 @@
+#pragma once
+// The whole program writing onto a diskette image file: the Linux provider's image-file drive in
+// A: under the shared disk services, with the faults of failing_drive.h, and the rest of the
+// platform from the test provider (archive files in memory, scripted keys, the screen in cells).
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive_names.h"
+#include "archive/archive_writer.h"
+#include "diskette/media.h"
+#include "failing_drive.h"
+#include "frame/program.h"
+#include "platform/drive_disk_services.h"
+#include "platform/linux/image_drive.h"
+#include "temporary_directory.h"
+#include "test_platform.h"
+#include "test_screen.h"
+
+namespace kova::test {
+
+// The faults the drive is to have during the run.
+struct DriveFaults {
+    std::optional<uint32_t> failing_write_track;
+    std::optional<uint32_t> failing_read_track;
+    std::optional<uint16_t> break_at_cylinder;
+};
+
+class ImageRun {
+  public:
+    // The image file that stands in drive A: (a missing one is an empty drive).
+    const std::string& drive_file() const { return drive_file_; }
+    void put_in_drive(const std::vector<uint8_t>& diskette) { write_file(drive_file_, diskette); }
+    std::vector<uint8_t> drive_contents() const { return read_file(drive_file_); }
+
+    // The archive file of diskette `number` of a set of `count`: `image`, of media type `type`.
+    static std::vector<uint8_t> archive_bytes(unsigned number, unsigned count, MediaType type,
+                                              const std::vector<uint8_t>& image) {
+        HeaderFields fields;
+        fields.media_type = static_cast<uint8_t>(type);
+        fields.disk_number = static_cast<uint8_t>(number);
+        fields.disk_count = static_cast<uint8_t>(count);
+        fields.description = "Release 4.1";
+        fields.label_text = "Diskette " + std::to_string(number);
+        const auto track_bytes =
+            static_cast<uint16_t>(media_table[type - 1].sectors_per_track * sector_bytes);
+        return encode_image(make_header(fields), image, track_bytes);
+    }
+    // Adds it as PROJECT._nn.
+    void add_archive(unsigned number, unsigned count, MediaType type,
+                     const std::vector<uint8_t>& image) {
+        add_file(archive_file_name("PROJECT", number), archive_bytes(number, count, type, image));
+    }
+    void add_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+        test_.dos.add_file(name, bytes);
+    }
+
+    void keys(std::vector<uint16_t> codes) { test_.keyboard.script(std::move(codes)); }
+    // A key with an action that runs right before it arrives.
+    void key(uint16_t code, std::function<void()> before) {
+        test_.keyboard.script(code, std::move(before));
+    }
+    // A key before which the screen's text at (row, column), `length` cells, goes to `text`.
+    void key_seeing(uint16_t code, int row, int column, int length, std::string& text) {
+        key(code, [this, row, column, length, &text] {
+            text = screen_text(test_.video, row, column, length);
+        });
+    }
+
+    DriveFaults faults;
+
+    // Runs the whole program with `arguments`; its exit code.
+    int run(const std::vector<std::string>& arguments = {}) {
+        linux_provider::ImageDrive image_drive(drive_file_, std::nullopt,
+                                               std::chrono::milliseconds(0));
+        FailingDrive drive(image_drive);
+        drive.failing_write_track = faults.failing_write_track;
+        drive.failing_read_track = faults.failing_read_track;
+        drive.break_at_cylinder = faults.break_at_cylinder;
+        DriveDiskServices disk(&drive, nullptr);
+        test_.cmos.drive_types = static_cast<uint8_t>(image_drive.drive_type() << 4);
+        Platform platform{test_.dos, disk, test_.video, test_.keyboard, test_.printer, test_.cmos};
+        const int code = run_program(platform, arguments);
+        drive_writes_ = drive.writes;
+        return code;
+    }
+
+    // How many writes reached the drive in the run.
+    int drive_writes() const { return drive_writes_; }
+    std::size_t keys_left() const { return test_.keyboard.keys_left(); }
+    // The first row after the run: the final message.
+    std::string final_message() const { return screen_text(test_.video, 0, 0, 27); }
+
+  private:
+    TestPlatform test_;
+    TemporaryDirectory directory_;
+    std::string drive_file_ = directory_.file("diskette.img");
+    int drive_writes_ = 0;
+};
+
+}  // namespace kova::test

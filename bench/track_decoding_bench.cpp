@@ -123,7 +123,8 @@ void read_record(benchmark::State& state, const std::vector<CorpusTrack>* tracks
     }
     NoConsole console;
     kova::linux_provider::BreakVectors vectors;
-    kova::linux_provider::LinuxDos dos(console, vectors);
+    kova::linux_provider::OpenedFile opened;
+    kova::linux_provider::LinuxDos dos(console, vectors, opened);
     kova::test::TestPlatform test;
     kova::Platform platform{dos, test.disk, test.video, test.keyboard, test.printer, test.cmos};
     auto kova = std::make_unique<kova::Kova>(platform);

@@ -56,6 +56,14 @@ struct Reading {
         }
         return true;
     }
+    // Whether the record that comes next, as far as it is at hand, is raw or fill: one that
+    // replaces the whole track.
+    bool next_replaces_track() {
+        const std::span<const uint8_t> head = source.peek(record_head_bytes);
+        return head.size() == record_head_bytes &&
+               (head[record_prefix_bytes] == static_cast<uint8_t>(TrackEncoding::raw) ||
+                head[record_prefix_bytes] == static_cast<uint8_t>(TrackEncoding::fill));
+    }
     std::size_t drain() {
         std::size_t count = 0;
         while (!source.at_end()) {
@@ -79,6 +87,7 @@ struct Reading {
             std::copy(before + from, before + track_bytes, place + from);
         }
     }
+    // A track of one byte: written out at once where the image is kept, else only noted.
     void fill(uint8_t value, std::size_t track_bytes) {
         if (use == ImageUse::keep_image) {
             std::fill_n(place, track_bytes, value);
@@ -173,8 +182,8 @@ bool read_packed(Reading& reading, ImageRead& read, const RecordPlace& place) {
 }
 
 // Reads the record of track `index` at the reading's place and adds the track as the program
-// writes it; false when the file ends inside the record.
-bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_t index,
+// writes it; false when the file ends inside the record. `last`: the image's last track.
+bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_t index, bool last,
                  uint32_t& position) {
     const RecordPlace place{label_image, reading.offset, index};
     const std::size_t track_bytes = read.track_bytes;
@@ -190,9 +199,15 @@ bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_
                 return false;
             }
             reading.pending_fill.reset();
-            std::copy(body.begin(), body.end(), reading.written_track(track_bytes).begin());
             reading.defined = track_bytes;
             count_use(read.raw, record_head_bytes + track_bytes);
+            // Read for the checksum, a track that the next record replaces whole is summed where
+            // it lies, never copied: nothing reads it again.
+            if (reading.use == ImageUse::checksum_only && !last && reading.next_replaces_track()) {
+                read.computed_checksum += checksum_add(position, body);
+                return true;
+            }
+            std::copy(body.begin(), body.end(), reading.written_track(track_bytes).begin());
             break;
         }
         case static_cast<uint8_t>(TrackEncoding::fill): {
@@ -248,7 +263,8 @@ void read_records(Reading& reading, ImageGeometry geometry, bool label_image, Im
     uint32_t position = 0;
     for (std::size_t index = 0; index < geometry.tracks(); ++index) {
         const std::size_t start = reading.offset;
-        if (!read_record(reading, read, label_image, index, position)) {
+        const bool last = index + 1 == geometry.tracks();
+        if (!read_record(reading, read, label_image, index, last, position)) {
             // A packed record can be decoded before its file ends in the bytes it drops.
             if (reading.use == ImageUse::keep_image) {
                 std::fill_n(reading.place, geometry.track_bytes, 0);
@@ -264,6 +280,10 @@ void read_records(Reading& reading, ImageGeometry geometry, bool label_image, Im
 }
 
 }  // namespace
+
+std::span<const uint8_t> MemorySource::peek(std::size_t count) {
+    return file_.first(std::min(count, file_.size()));
+}
 
 std::span<const uint8_t> MemorySource::take(std::size_t count) {
     const std::span<const uint8_t> bytes = file_.first(std::min(count, file_.size()));

@@ -27,10 +27,10 @@ std::span<const uint8_t> PackedEncoder::pack(std::span<const uint8_t> track) {
     //
     // A copy run from i ends at the cheapest j in [i + 1, i + 255]: that window slides one place
     // per byte and is split where it crosses a block of 255 ends (counted down from the track's
-    // end), into the ends from j up to its block's top, whose minimum grows as i comes down,
-    // and a front part of the block above, whose minima were taken once when i entered the
-    // block; so no end is looked at more than twice. Each byte's values hang on those of the
-    // byte behind it, so the loop is a chain of dependent steps, kept short.
+    // end), into the ends from i + 1 up to the top of their block, whose minimum grows as i
+    // comes down, and a front part of the block above, whose minima were taken once when i
+    // entered the block; so no end is looked at more than twice. Each byte's values hang on
+    // those of the byte behind it, so the loop is a chain of dependent steps, kept short.
     const std::size_t n = track.size();
     if (copy_total_.size() < n + 1) {
         copy_total_.resize(n + 1);

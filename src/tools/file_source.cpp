@@ -72,6 +72,10 @@ std::span<const uint8_t> FileSource::take(std::size_t count) {
     return bytes;
 }
 
+std::span<const uint8_t> FileSource::peek(std::size_t count) {
+    return {buffer_.data() + start_, std::min(count, end_ - start_)};
+}
+
 bool FileSource::at_end() {
     if (start_ == end_) {
         read_ahead(1);

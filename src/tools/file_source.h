@@ -25,6 +25,8 @@ class FileSource : public ArchiveSource {
     Status open(const std::string& path);
 
     std::span<const uint8_t> take(std::size_t count) override;
+    // What the buffer holds of the next bytes; nothing is read for it.
+    std::span<const uint8_t> peek(std::size_t count) override;
     bool at_end() override;
 
     // Why the file ended early: a read that failed, or an interruption; good when it did not.

@@ -3,7 +3,6 @@
 #include "tools/file_source.h"
 
 #include <csignal>
-
 #include <filesystem>
 #include <random>
 
@@ -54,6 +53,22 @@ TEST_F(FileSourceTest, EveryByteOnceInOrderAcrossThePieces) {
         EXPECT_TRUE(source.take(10).empty());
         EXPECT_TRUE(source.status().ok());
     }
+}
+
+// A look ahead takes nothing and reads nothing: it shows what the buffer holds.
+TEST_F(FileSourceTest, PeekShowsTheBytesAtHandWithoutTakingThem) {
+    const Bytes file = random_file(1000);
+    write("A._01", file);
+    std::vector<uint8_t> buffer;
+    FileSource source(buffer);
+    ASSERT_TRUE(source.open(path("A._01")).ok());
+    EXPECT_TRUE(source.peek(3).empty()) << "nothing read yet";
+    source.take(10);
+    const std::span<const uint8_t> ahead = source.peek(3);
+    EXPECT_TRUE(Bytes(ahead.begin(), ahead.end()) == Bytes(file.begin() + 10, file.begin() + 13));
+    EXPECT_EQ(source.peek(5000).size(), 990u);
+    const std::span<const uint8_t> taken = source.take(3);
+    EXPECT_TRUE(Bytes(taken.begin(), taken.end()) == Bytes(file.begin() + 10, file.begin() + 13));
 }
 
 TEST_F(FileSourceTest, AFileCutShortWhileItIsReadEndsEarly) {

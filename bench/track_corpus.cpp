@@ -8,7 +8,7 @@
 #include <set>
 
 #include "archive/archive_writer.h"
-#include "archive/track_stream.h"
+#include "archive/track_record.h"
 
 namespace kova::bench {
 namespace {

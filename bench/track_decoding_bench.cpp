@@ -19,27 +19,20 @@
 #include <memory>
 #include <string>
 
-#include "archive/archive_state.h"
 #include "archive/packed_decoder.h"
+#include "archive/track_record.h"
 #include "archive/track_stream.h"
+#include "linux/no_console.h"
 #include "platform/linux/break_vectors.h"
 #include "platform/linux/linux_dos.h"
+#include "run/kova.h"
 #include "test_platform.h"
 #include "track_corpus.h"
 
 namespace {
 
 using kova::bench::CorpusTrack;
-
-// The DOS services need a terminal only to run programs and write standard output.
-class NoConsole : public kova::linux_provider::Console {
-  public:
-    bool break_checking() override { return false; }
-    void set_break_checking(bool) override {}
-    void leave() override {}
-    void enter() override {}
-    void write_stdout(std::string_view) override {}
-};
+using kova::test::NoConsole;
 
 void baseline(benchmark::State& state, const std::vector<CorpusTrack>* tracks, bool fill) {
     std::array<uint8_t, kova::max_track_bytes> track;

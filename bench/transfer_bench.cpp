@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "archive/archive_file.h"
 #include "archive/archive_writer.h"
 #include "archive/set_discovery.h"
 #include "diskette/blank_format.h"
@@ -19,10 +20,11 @@
 #include "diskette/transfer.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"
+#include "run/kova.h"
 #include "sample_tracks.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace {
 

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_file.h"
 #include "archive/archive_names.h"
 #include "archive/set_discovery.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
+#include "run/kova.h"
 
 namespace {
 

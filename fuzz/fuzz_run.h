@@ -8,10 +8,10 @@
 
 #include "diskette/blank_format.h"
 #include "diskette/media.h"
-#include "frame/kova.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace kova::fuzz {
 

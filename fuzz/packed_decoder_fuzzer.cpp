@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive_state.h"
 #include "archive/packed_decoder.h"
+#include "archive/track_record.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive_state.h"
 #include "archive/packed_decoder.h"
+#include "archive/track_record.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

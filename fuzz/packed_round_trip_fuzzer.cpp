@@ -11,11 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive_state.h"
 #include "archive/archive_writer.h"
 #include "archive/packed_decoder.h"
 #include "archive/packed_encoder.h"
-#include "archive/track_stream.h"
+#include "archive/track_record.h"
 #include "fuzz_input.h"
 
 namespace {

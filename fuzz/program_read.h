@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "archive/archive_file.h"
 #include "archive/checksum.h"
 #include "archive/set_discovery.h"
 #include "archive/track_stream.h"
 #include "diskette/media.h"
 #include "fuzz_run.h"
+#include "run/kova.h"
 
 namespace kova::fuzz {
 

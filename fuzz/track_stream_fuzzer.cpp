@@ -17,6 +17,7 @@
 #include "diskette/media.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
+#include "run/kova.h"
 
 using kova::fuzz::require;
 

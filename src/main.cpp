@@ -16,6 +16,7 @@
 #include "platform/linux/linux_devices.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/terminal.h"
+#include "run/ending_note.h"
 
 namespace {
 
@@ -51,7 +52,14 @@ std::string reason_line(const kova::EndingNote& ending,
 int main(int argc, char** argv) {
     using namespace kova::linux_provider;
     std::setlocale(LC_ALL, "");
-    CommandLine command_line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    Result<CommandLine> parsed =
+        parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
+                     parsed.error.c_str());
+        return 1;
+    }
+    const CommandLine& command_line = parsed.value;
     switch (command_line.action) {
         case CommandLine::Action::help:
             std::fputs(usage_text(), stdout);
@@ -59,45 +67,40 @@ int main(int argc, char** argv) {
         case CommandLine::Action::version:
             std::fputs(version_text, stdout);
             return 0;
-        case CommandLine::Action::refuse:
-            std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
-                         command_line.error.c_str());
-            return 1;
         case CommandLine::Action::run:
             break;
     }
     // Drives and printer are set up before the terminal is taken over, so that a path that cannot
     // be used is refused on the normal terminal.
-    std::string device_error;
-    std::unique_ptr<LinuxDevices> devices =
-        LinuxDevices::set_up(command_line.options, device_error);
-    if (!devices) {
+    Result<std::unique_ptr<LinuxDevices>> set_up = LinuxDevices::set_up(command_line.options);
+    if (!set_up.ok()) {
         std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
-                     device_error.c_str());
+                     set_up.error.c_str());
         return 1;
     }
-    if (std::optional<std::string> refusal = terminal_refusal()) {
-        std::fprintf(stderr, "%s\n", refusal->c_str());
+    LinuxDevices& devices = *set_up.value;
+    if (Result<void> usable = check_terminal(); !usable.ok()) {
+        std::fprintf(stderr, "%s\n", usable.error.c_str());
         return 1;
     }
 
     Terminal terminal;
-    if (std::optional<std::string> problem = terminal.open()) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
+    if (Result<void> opened = terminal.open(); !opened.ok()) {
+        std::fprintf(stderr, "%s\n", opened.error.c_str());
         return 1;
     }
     int code = 1;
     std::string final_text;
     std::string reason;
     try {
-        LinuxPlatform linux_platform(terminal, *devices);
+        LinuxPlatform linux_platform(terminal, devices);
         kova::Platform platform = linux_platform.platform();
         kova::EndingNote ending;
         code = kova::run_program(platform, command_line.options.dos_arguments, &ending);
         final_text = linux_platform.text_to_cursor();
         reason = linux_platform.interruption();
         if (reason.empty()) {
-            reason = reason_line(ending, *devices);
+            reason = reason_line(ending, devices);
         }
     } catch (const std::exception& error) {
         terminal.close();

@@ -33,6 +33,7 @@ struct ArchiveHeader {
     static ArchiveHeader initial();
 
     bool has_signature() const;  // exactly "KOVA", case counts
+    // The fields of the layout above, decoded from the bytes.
     uint32_t stored_checksum() const;
     uint8_t media_type() const;
     uint8_t disk_number() const;
@@ -41,6 +42,7 @@ struct ArchiveHeader {
     std::string description() const;
     std::string label_text() const;
 
+    // Encode a field into the bytes.
     void set_stored_checksum(uint32_t value);
     void set_media_type(uint8_t value);
     void set_disk_number(uint8_t value);

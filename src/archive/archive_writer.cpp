@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "archive/archive_state.h"
 #include "archive/checksum.h"
 #include "archive/packed_encoder.h"
-#include "archive/track_stream.h"
+#include "archive/track_record.h"
 
 namespace kova {
 namespace {

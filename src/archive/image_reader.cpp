@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "archive/archive_state.h"
 #include "archive/checksum.h"
-#include "archive/track_stream.h"
+#include "archive/track_record.h"
 #include "diskette/media.h"
+#include "platform/disk.h"
 #include "platform/little_endian.h"
 
 namespace kova {

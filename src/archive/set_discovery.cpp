@@ -1,29 +1,14 @@
 #include "archive/set_discovery.h"
 
-#include <algorithm>
-
+#include "archive/archive_file.h"
 #include "archive/archive_names.h"
-#include "ui/dialogs.h"
-#include "ui/messages.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {
 
 // Normal, read-only, hidden, system and archive files.
 constexpr uint8_t search_attributes = 0x27;
-constexpr int signature_bytes = 4;
-
-// One DOS read of a header's 796 bytes into `header`. Only the bytes actually read are taken,
-// so a short or failed read leaves the rest of the header as it was. The DOS result.
-int read_header(Dos& dos, FileHandle file, ArchiveHeader& header) {
-    std::array<uint8_t, header_bytes> bytes;
-    int count = dos.read(file, bytes);
-    if (count > 0) {
-        std::copy_n(bytes.begin(), std::min<std::size_t>(count, header_bytes),
-                    header.bytes.begin());
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -51,34 +36,6 @@ int find_archive_set(Kova& kova) {
     const int count = read_header(dos, *file, kova.archive.data_header);
     dos.close(*file);
     return count < static_cast<int>(disk_count_offset) + 1 ? 1 : 0;
-}
-
-int open_archive(Kova& kova, const std::string& name) {
-    Dos& dos = kova.platform.dos;
-    std::optional<FileHandle> file;
-    while (!(file = dos.open_read(name))) {
-        if (message_dialog(kova, msg_archive_open_error) != dialog_enter) {
-            return 1;
-        }
-    }
-    int count;
-    while ((count = read_header(dos, *file, kova.archive.data_header)) < 0) {
-        if (message_dialog(kova, msg_archive_read_error) != dialog_enter) {
-            dos.close(*file);
-            return 1;
-        }
-        // A failed read may have moved the file pointer: read the header again from the start.
-        dos.seek(*file, SeekOrigin::start, 0);
-    }
-    // A file too short to hold the signature must not pass on the bytes of the header read
-    // before it.
-    if (count < signature_bytes || !kova.archive.data_header.has_signature()) {
-        note_ending(kova, {EndingCause::not_an_archive, name, 0, 0});
-        dos.close(*file);
-        return 1;
-    }
-    kova.archive.archive_fd = *file;
-    return 0;
 }
 
 int peek_header(Kova& kova, unsigned number) {

@@ -3,39 +3,20 @@
 #include <algorithm>
 #include <array>
 
-#include "diskette/invalidate.h"
+#include "archive/archive_file.h"
+#include "archive/packed_decoder.h"
+#include "archive/track_record.h"
 #include "platform/little_endian.h"
-#include "ui/dialogs.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {
 
-enum class ReadOutcome {
-    read,           // every byte asked for came
-    passed_at_end,  // the file had ended and the user went on: the destination is unchanged
-    gave_up,        // Esc in the read-error dialog
-};
-
+// One field of a record: every byte of `destination`.
 ReadOutcome read_field(Kova& kova, std::span<uint8_t> destination) {
-    if (destination.empty()) {
-        return ReadOutcome::read;
-    }
-    for (;;) {
-        const int delivered = kova.platform.dos.read(kova.archive.archive_fd, destination);
-        if (delivered == static_cast<int>(destination.size())) {
-            return ReadOutcome::read;
-        }
-        // Whatever the user answers, the diskette must not pass for a good copy any more.
-        invalidate_diskette(kova);
-        if (message_dialog(kova, msg_archive_read_error) != dialog_enter) {
-            return ReadOutcome::gave_up;
-        }
-        if (delivered == 0) {
-            return ReadOutcome::passed_at_end;
-        }
-        // A DOS error or a partial read: read again, into the start of the destination, from
-        // wherever the file now stands.
-    }
+    return read_archive_bytes(kova, kova.archive.archive_fd, destination, destination.size(),
+                              ReadRetry::from_here)
+        .outcome;
 }
 
 // Reads `length` packed bytes into packed_buffer. A length above the buffer is malformed: the
@@ -60,10 +41,6 @@ int record_result(ReadOutcome outcome) {
 
 }  // namespace
 
-int read_exact(Kova& kova, std::span<uint8_t> destination) {
-    return record_result(read_field(kova, destination));
-}
-
 int read_track_record(Kova& kova) {
     ArchiveState& archive = kova.archive;
     std::array<uint8_t, record_prefix_bytes> prefix;
@@ -87,7 +64,7 @@ int read_track_record(Kova& kova) {
     std::span<uint8_t> track = std::span(archive.track_buffer).first(track_bytes);
     switch (encoding[0]) {
         case static_cast<uint8_t>(TrackEncoding::raw):
-            return read_exact(kova, track);
+            return record_result(read_field(kova, track));
         case static_cast<uint8_t>(TrackEncoding::fill): {
             std::array<uint8_t, 1> fill_byte;
             if (outcome = read_field(kova, fill_byte); outcome != ReadOutcome::read) {

@@ -1,6 +1,7 @@
 #include "diskette/drive_access.h"
 
 #include "platform/little_endian.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {
@@ -10,8 +11,9 @@ constexpr std::size_t special_functions_offset = 0x00;
 constexpr uint8_t current_parameters = 0x05;  // the medium's, all sectors alike
 constexpr uint8_t layout_only = 0x07;         // set only the track layout, all sectors alike
 
-// The special functions byte of track_io_block stays 00h, as DOS requires.
-int transfer_track(Kova& kova, const TrackRequest& request, uint8_t minor_code) {
+// Lays out track_io_block for `request` and makes the track call `minor_code`. The special
+// functions byte of the block stays 00h, as DOS requires.
+int track_ioctl(Kova& kova, const TrackRequest& request, uint8_t minor_code) {
     DisketteState& state = kova.diskette;
     state.ioctl_drive = request.drive_index + 1;
     std::span<uint8_t> block = state.track_io_block;
@@ -77,11 +79,11 @@ int restore_drive_geometry(Kova& kova, uint8_t drive_index) {
 }
 
 int write_track(Kova& kova, const TrackRequest& request) {
-    return transfer_track(kova, request, ioctl_write_track);
+    return track_ioctl(kova, request, ioctl_write_track);
 }
 
 int read_track(Kova& kova, const TrackRequest& request) {
-    return transfer_track(kova, request, ioctl_read_track);
+    return track_ioctl(kova, request, ioctl_read_track);
 }
 
 int reset_disk(Kova& kova) {

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/kova.h"
+#include "platform/disk.h"
 #include "platform/far_memory.h"
 
 namespace kova {
 
+struct Kova;
+
+// One track of a drive to be written or read whole, and the buffer it goes from or to.
 struct TrackRequest {
     uint16_t drive_index;  // 0 = A:, 1 = B:
     uint16_t head;
@@ -30,9 +33,14 @@ int generic_ioctl(Kova& kova, uint8_t minor_code, std::span<uint8_t> block);
 // out as device_params; the new value of ioctl_failed.
 int get_medium_parameters(Kova& kova, uint8_t drive_index,
                           std::span<uint8_t, device_params_bytes> block);
+// Keeps the medium's device parameters of drive `drive_index` in saved_device_params and sets a
+// track layout of sectors 1 to `sectors_per_track` (set device parameters, 40h).
 int set_drive_geometry(Kova& kova, uint8_t drive_index, uint16_t sectors_per_track);
+// Puts back the track layout that set_drive_geometry kept.
 int restore_drive_geometry(Kova& kova, uint8_t drive_index);
+// Writes the track of `request` from its buffer (write track, 41h, through track_io_block).
 int write_track(Kova& kova, const TrackRequest& request);
+// Reads the track of `request` into its buffer (read track, 61h, through track_io_block).
 int read_track(Kova& kova, const TrackRequest& request);
 // INT 21h function 0Dh: 0 when everything written is on the media, 1 when a drive could not
 // put it there.

@@ -3,7 +3,9 @@
 #include "diskette/drive_access.h"
 #include "diskette/media.h"
 #include "platform/little_endian.h"
-#include "ui/dialogs.h"
+#include "run/ending_note.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
 
 namespace kova {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "diskette/drive_access.h"
 #include "diskette/fat_area.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {

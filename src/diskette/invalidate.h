@@ -1,8 +1,9 @@
 #pragma once
-
-#include "frame/kova.h"
+// Making a diskette that failed unusable.
 
 namespace kova {
+
+struct Kova;
 
 // Clears the FAT copies and the root directory of the diskette in the target drive, so that it
 // cannot pass for a good copy: those of the file system in boot_buffer (the blank's, as

@@ -7,10 +7,11 @@
 #include "diskette/drive_access.h"
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
-#include "ui/dialogs.h"
-#include "ui/drive_box.h"
-#include "ui/screen.h"
-#include "ui/text_line.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/rectangles.h"
+#include "screen/screen.h"
+#include "screen/text_line.h"
 
 namespace kova {
 namespace {
@@ -44,8 +45,8 @@ int geometry_failure(Kova& kova) {
 }
 
 // Writes, reads back and sums one track: 0, or 1 when the drive failed.
-int transfer_track(Kova& kova, uint16_t cylinder, uint16_t head, uint32_t& position,
-                   uint32_t& sum) {
+int write_and_sum_track(Kova& kova, uint16_t cylinder, uint16_t head, uint32_t& position,
+                        uint32_t& sum) {
     if (write_image_track(kova, cylinder, head) != 0 ||
         read_back_track(kova, cylinder, head) != 0) {
         return 1;
@@ -105,7 +106,7 @@ int transfer_image(Kova& kova, Image image) {
             if (read_track_record(kova) != 0) {
                 return 1;
             }
-            if (writing && transfer_track(kova, cylinder, head, position, sum) != 0) {
+            if (writing && write_and_sum_track(kova, cylinder, head, position, sum) != 0) {
                 return 1;
             }
         }
@@ -136,8 +137,7 @@ int transfer_image(Kova& kova, Image image) {
     if (kova.diskette.invalidations != invalidations) {
         kova.diskette.image_missing = flag_on;
     }
-    clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
-                 kova.ui.attr_reverse);
+    clear_window(kova, drive_box, kova.ui.attr_reverse);
     return 0;
 }
 

@@ -1,6 +1,8 @@
+#include "frame/break_handling.h"
+
 #include <array>
 
-#include "frame/program.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {

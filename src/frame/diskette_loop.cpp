@@ -1,45 +1,16 @@
 #include "frame/diskette_loop.h"
 
+#include "archive/archive_file.h"
 #include "archive/archive_names.h"
 #include "archive/set_discovery.h"
 #include "diskette/identify.h"
 #include "diskette/transfer.h"
-#include "frame/program.h"
-#include "ui/dialogs.h"
+#include "frame/finish.h"
+#include "run/kova.h"
 #include "ui/diskette_prompt.h"
-#include "ui/messages.h"
 #include "ui/set_screen.h"
 
 namespace kova {
-namespace {
-
-// Closes archive_fd, asking again as long as the user answers a failed close with Enter:
-// 0 closed, 1 the user gave up (the file stays open for the process exit to close).
-int close_archive(Kova& kova) {
-    while (!kova.platform.dos.close(kova.archive.archive_fd)) {
-        if (message_dialog(kova, msg_archive_close_error) != dialog_enter) {
-            return 1;
-        }
-    }
-    kova.archive.archive_fd = no_file;
-    return 0;
-}
-
-// Whether archive_fd ends at its read position; a file whose length cannot be had counts as
-// ended. The position is put back.
-bool at_end_of_file(Kova& kova) {
-    Dos& dos = kova.platform.dos;
-    const FileHandle file = kova.archive.archive_fd;
-    const std::optional<uint32_t> position = dos.seek(file, SeekOrigin::current, 0);
-    if (!position) {
-        return true;
-    }
-    const std::optional<uint32_t> length = dos.seek(file, SeekOrigin::end, 0);
-    dos.seek(file, SeekOrigin::start, static_cast<int32_t>(*position));
-    return !length || *length <= *position;
-}
-
-}  // namespace
 
 int8_t run_set(Kova& kova) {
     FrameState& frame = kova.frame;
@@ -79,7 +50,7 @@ int8_t run_set(Kova& kova) {
             break;
         }
         const bool labels = frame.labels_too != flag_off || frame.labels_only != flag_off;
-        if (labels && result == 0 && !at_end_of_file(kova)) {
+        if (labels && result == 0 && !at_end_of_archive(kova)) {
             result = static_cast<int8_t>(offer_label_disk(kova));
             if (result != 0 && frame.retry_disk == flag_off) {
                 break;

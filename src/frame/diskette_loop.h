@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 // Walks the set: 0, 1 or 2, the result of the last step that ran. Calls finish(1) itself when
 // the set overview is left without a choice.

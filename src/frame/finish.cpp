@@ -1,7 +1,10 @@
+#include "frame/finish.h"
+
 #include <cstdlib>
 
-#include "frame/program.h"
-#include "ui/screen.h"
+#include "frame/break_handling.h"
+#include "run/kova.h"
+#include "screen/screen.h"
 
 namespace kova {
 
@@ -9,7 +12,7 @@ void finish(Kova& kova, int16_t code) {
     UiState& ui = kova.ui;
     restore_break_handlers(kova);
     set_break_flag(kova, kova.frame.saved_break_flag);
-    clear_window(kova, 0, 0, ui.screen_rows - 1, ui.screen_cols - 1, ui.attr_initial);
+    clear_screen(kova, ui.attr_initial);
     set_cursor(kova, 0, 0);
     cursor_show(kova);
     console_write(kova,

@@ -1,31 +1,12 @@
-#include <cctype>
-#include <string_view>
+#include "frame/options.h"
 
-#include "frame/program.h"
+#include "frame/finish.h"
+#include "platform/ascii_case.h"
+#include "run/ending_note.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {
-
-char upper_ascii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool starts_ignoring_case(std::string_view argument, std::string_view prefix) {
-    return argument.size() >= prefix.size() &&
-           same_ignoring_case(argument.substr(0, prefix.size()), prefix);
-}
 
 void enter_single_file_mode(FrameState& frame) {
     frame.single_file_mode = flag_on;

@@ -4,9 +4,15 @@
 
 #include "archive/set_discovery.h"
 #include "frame/diskette_loop.h"
-#include "ui/dialogs.h"
-#include "ui/messages.h"
-#include "ui/screen.h"
+#include "frame/finish.h"
+#include "frame/options.h"
+#include "frame/startup.h"
+#include "run/ending_note.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/messages.h"
+#include "screen/rectangles.h"
+#include "screen/screen.h"
 
 namespace kova {
 
@@ -26,8 +32,8 @@ int run_program(Platform& platform, const std::vector<std::string>& arguments, E
 void program_entry(Kova& kova, const std::vector<std::string>& arguments) {
     startup(kova);
     UiState& ui = kova.ui;
-    clear_window(kova, 0, 0, ui.screen_rows - 1, ui.screen_cols - 1, ui.attr_normal);
-    draw_box(kova, 0, 0, 24, 79, ui.attr_normal);
+    clear_screen(kova, ui.attr_normal);
+    draw_box(kova, full_screen, ui.attr_normal);
     show_block(kova, msg_title_bar, ui.attr_reverse);
     parse_options(kova, arguments);
     if (find_archive_set(kova) != 0) {

@@ -1,6 +1,9 @@
-#include "frame/program.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
+#include "frame/startup.h"
+
+#include "frame/break_handling.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 
 namespace kova {
 

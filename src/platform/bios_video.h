@@ -28,6 +28,8 @@ class BiosVideo : public Video {
         uint8_t initial_attribute = 0x07;  // of every cell when the program starts
     };
 
+    // Every cell blank with the initial attribute, the cursor at the top left with the scan lines
+    // of the adapter; changes are shown on `display`, which must outlive the services.
     BiosVideo(Display& display, Settings settings);
 
     Mode get_mode() override;

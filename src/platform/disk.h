@@ -23,6 +23,7 @@ constexpr uint8_t ioctl_read_track = 0x61;
 // device attributes (16-bit), 04h cylinders (16-bit), 06h media type, 07h the BIOS parameter
 // block (31 bytes), 26h track layout count (16-bit), 28h the layout entries {sector number,
 // sector size} (16-bit each).
+constexpr std::size_t device_params_bytes = 112;
 constexpr std::size_t device_params_bpb = 0x07;
 constexpr std::size_t device_params_layout_count = 0x26;
 

@@ -1,13 +1,12 @@
 #include "platform/dos_names.h"
 
-#include <cctype>
+#include "platform/ascii_case.h"
 
 namespace kova {
 namespace {
 
 bool same_letter(char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) ==
-           std::toupper(static_cast<unsigned char>(b));
+    return upper_ascii(a) == upper_ascii(b);
 }
 
 bool glob_matches(std::string_view pattern, std::string_view text) {

@@ -102,9 +102,9 @@ bool DriveDiskServices::generic_ioctl(uint8_t drive_number, uint8_t category, ui
         case ioctl_set_device_parameters:
             return set_device_parameters(*drive, index, block);
         case ioctl_write_track:
-            return transfer_track(*drive, index, block, memory, true);
+            return read_or_write_track(*drive, index, block, memory, true);
         case ioctl_read_track:
-            return transfer_track(*drive, index, block, memory, false);
+            return read_or_write_track(*drive, index, block, memory, false);
         default:
             return false;
     }
@@ -173,8 +173,9 @@ bool DriveDiskServices::set_device_parameters(Drive& drive, uint8_t index,
     return drive.flush(FlushPoint::track_layout_set);
 }
 
-bool DriveDiskServices::transfer_track(Drive& drive, uint8_t index, std::span<const uint8_t> block,
-                                       const FarMemory& memory, bool write) {
+bool DriveDiskServices::read_or_write_track(Drive& drive, uint8_t index,
+                                            std::span<const uint8_t> block, const FarMemory& memory,
+                                            bool write) {
     if (block.size() < track_io_block_bytes || block[0] != 0) {
         return false;
     }

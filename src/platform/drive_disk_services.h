@@ -41,8 +41,8 @@ class DriveDiskServices : public DiskServices {
     Drive* drive_at(uint8_t index);
     bool get_device_parameters(Drive& drive, std::span<uint8_t> block);
     bool set_device_parameters(Drive& drive, uint8_t index, std::span<const uint8_t> block);
-    bool transfer_track(Drive& drive, uint8_t index, std::span<const uint8_t> block,
-                        const FarMemory& memory, bool write);
+    bool read_or_write_track(Drive& drive, uint8_t index, std::span<const uint8_t> block,
+                             const FarMemory& memory, bool write);
 
     std::array<Drive*, 2> drives_;
     // The track layout last set for each drive; empty until then.

@@ -11,6 +11,7 @@ namespace kova {
 
 class KeyboardBuffer : public Keyboard {
   public:
+    // An empty buffer behind keyboard flags `status_flags`.
     explicit KeyboardBuffer(uint8_t status_flags);
 
     uint8_t status_flags() override { return status_flags_; }

@@ -10,6 +10,7 @@
 
 namespace kova::tool {
 
+// The commands of the same names: pack, extract, verify, info and mkblank.
 int pack_command(std::span<const std::string> arguments, ToolOutput& output);
 int extract_command(std::span<const std::string> arguments, ToolOutput& output);
 int verify_command(std::span<const std::string> arguments, ToolOutput& output);

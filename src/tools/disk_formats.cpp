@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "platform/ascii_case.h"
 
 namespace kova::tool {
 namespace {
@@ -40,13 +41,6 @@ const std::array<DiskFormat, 7>& formats() {
     return table;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 std::span<const DiskFormat> disk_formats() {
@@ -64,7 +58,7 @@ const DiskFormat* format_of_image_size(std::size_t bytes) {
 
 const DiskFormat* format_named(std::string_view name) {
     for (const DiskFormat& format : formats()) {
-        if (same_name(format.name, name)) {
+        if (same_ignoring_case(format.name, name)) {
             return &format;
         }
     }

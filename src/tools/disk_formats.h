@@ -29,6 +29,8 @@ struct DiskFormat {
 
 // The formats in media type order.
 std::span<const DiskFormat> disk_formats();
+// The format whose image file has `bytes` bytes, whose name is `name`, or whose media type is
+// `media_type`; null for none.
 const DiskFormat* format_of_image_size(std::size_t bytes);
 const DiskFormat* format_named(std::string_view name);  // without regard to case
 const DiskFormat* format_of_media_type(unsigned media_type);

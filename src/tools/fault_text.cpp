@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "archive/archive_state.h"
-#include "archive/track_stream.h"
+#include "archive/track_record.h"
 
 namespace kova::tool {
 namespace {

@@ -34,6 +34,7 @@ Status input_file_size(const std::string& path, std::size_t& size);
 // directories made are added to `made`, parents first.
 Status make_directories(const std::string& path, std::vector<std::string>& made);
 
+// Whether `path` is a directory, or a link to one.
 bool is_directory(const std::string& path);
 // Whether anything (a file, a directory, a dangling link) has this name.
 bool path_exists(const std::string& path);

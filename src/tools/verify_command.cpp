@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -9,6 +8,7 @@
 
 #include "archive/archive_names.h"
 #include "archive/image_reader.h"
+#include "platform/ascii_case.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/fault_text.h"
@@ -122,12 +122,6 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, Too
     }
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 FileCheck file_check(const std::string& path, const std::string& name) {
     FileCheck check;
     check.path = path;
@@ -155,7 +149,7 @@ Status collect(const std::vector<std::string>& paths, std::vector<FileCheck>& ch
                 continue;  // not "*._*": no member of a set
             }
             const std::string base = split_file_name(name).base;
-            auto [place, inserted] = set_of_base.emplace(lower(base), sets.size());
+            auto [place, inserted] = set_of_base.emplace(upper_ascii(base), sets.size());
             if (inserted) {
                 sets.push_back({{path, base, {}}, {}});
             }

@@ -2,17 +2,20 @@
 
 #include <string>
 
+#include "archive/archive_file.h"
 #include "diskette/drive_access.h"
 #include "diskette/identify.h"
 #include "diskette/media.h"
 #include "diskette/transfer.h"
-#include "ui/dialogs.h"
-#include "ui/drive_box.h"
+#include "run/ending_note.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/keyboard_input.h"
+#include "screen/rectangles.h"
+#include "screen/screen.h"
+#include "screen/text_line.h"
 #include "ui/drive_rules.h"
-#include "ui/keyboard_input.h"
 #include "ui/label_printing.h"
-#include "ui/screen.h"
-#include "ui/text_line.h"
 
 namespace kova {
 namespace {
@@ -21,6 +24,9 @@ constexpr uint8_t scan_f5 = 0x3F;
 constexpr uint8_t scan_pgup = 0x49;
 constexpr uint8_t scan_pgdn = 0x51;
 
+// Where the prompts show the label and the heading above it.
+constexpr Rect label_area{3, 3, 15, 77};
+
 // Draws the label text in the layout of the data image's media type and leaves the cursor at
 // the heading's place: 3.5-inch labels get eleven rows, 5.25-inch labels eight.
 void draw_label(Kova& kova, const std::string& label_text) {
@@ -28,17 +34,15 @@ void draw_label(Kova& kova, const std::string& label_text) {
     const bool three_and_a_half = media_type == 3 || media_type == 4;
     const int top = three_and_a_half ? 4 : 5;
     const int bottom = three_and_a_half ? 14 : 12;
-    clear_window(kova, top, 8, bottom, 69, kova.ui.attr_reverse);
-    show_text_panel(kova, top, 9, bottom, 69, label_text);
+    clear_window(kova, {top, 8, bottom, 69}, kova.ui.attr_reverse);
+    show_text_panel(kova, {top, 9, bottom, 69}, label_text);
     set_cursor(kova, top - 1, 8);
 }
 
 // The drive box with its first line; the second line is left to the caller.
 void draw_drive_box(Kova& kova, const std::string& first_line) {
-    clear_window(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
-                 kova.ui.attr_normal);
-    draw_box(kova, drive_box.top, drive_box.left, drive_box.bottom, drive_box.right,
-             kova.ui.attr_reverse);
+    clear_window(kova, drive_box, kova.ui.attr_normal);
+    draw_box(kova, drive_box, kova.ui.attr_reverse);
     set_cursor(kova, 18, 24);
     console_write(kova, first_line);
     set_cursor(kova, 19, 24);
@@ -53,34 +57,13 @@ void discard_typed_ahead(Kova& kova) {
 
 // The end of a prompt that was answered: the drive box is emptied for the transfer.
 int end_prompt(Kova& kova) {
-    clear_window(kova, drive_box_inside.top, drive_box_inside.left, drive_box_inside.bottom,
-                 drive_box_inside.right, kova.ui.attr_normal);
+    clear_window(kova, drive_box.inside(), kova.ui.attr_normal);
     show_block(kova, msg_status_blank, kova.ui.attr_normal);
     return 0;
 }
 
 std::string media_text(Kova& kova) {
     return std::string(media_name(kova.archive.data_header.media_type()));
-}
-
-// Reads the label image's header behind the data image. A read that fails or meets the end of
-// the file leaves no usable header: the read-error dialog offers to read it again from the same
-// place (Enter) or to give up (Esc, 1). Nothing has been written yet, so nothing is invalidated.
-int read_label_header(Kova& kova) {
-    Dos& dos = kova.platform.dos;
-    const FileHandle file = kova.archive.archive_fd;
-    const std::optional<uint32_t> start = dos.seek(file, SeekOrigin::current, 0);
-    for (;;) {
-        if (start && dos.read(file, kova.archive.label_header.bytes) == int{header_bytes}) {
-            return 0;
-        }
-        if (message_dialog(kova, msg_archive_read_error) == dialog_esc) {
-            return 1;
-        }
-        if (start) {
-            dos.seek(file, SeekOrigin::start, static_cast<int32_t>(*start));
-        }
-    }
 }
 
 }  // namespace
@@ -93,7 +76,7 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
     const unsigned type_a = cmos_drive_type(kova, 'A');
     const unsigned type_b = cmos_drive_type(kova, 'B');
 
-    clear_window(kova, 3, 3, 15, 77, ui.attr_normal);
+    clear_window(kova, label_area, ui.attr_normal);
     draw_label(kova, header.label_text());
     const char chosen = automatic_drive(type_a, type_b, media_type);
     if (chosen == 0) {
@@ -201,7 +184,7 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
 int prompt_for_label_disk(Kova& kova) {
     UiState& ui = kova.ui;
     const ArchiveHeader& label = kova.archive.label_header;
-    clear_window(kova, 3, 3, 15, 77, ui.attr_normal);
+    clear_window(kova, label_area, ui.attr_normal);
     draw_label(kova, label.label_text());
     console_write(kova, format_text_line(
                             kova, "The label on LASER LABEL DISKETTE #%d should appear as follows:",
@@ -233,13 +216,13 @@ int offer_label_disk(Kova& kova) {
     UiState& ui = kova.ui;
     if (kova.frame.labels_only == flag_off) {
         show_block(kova, msg_status_blank, ui.attr_normal);
-        SavedWindow saved = save_window(kova, 9, 8, 22, 69);
-        clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
-        draw_box(kova, 9, 8, 22, 69, ui.attr_reverse);
+        SavedWindow saved = save_window(kova, summary_box);
+        clear_window(kova, summary_box, ui.attr_normal);
+        draw_box(kova, summary_box, ui.attr_reverse);
         show_block(kova, msg_label_disk_offer, ui.attr_normal);
         show_block(kova, msg_keys_enter_esc, ui.attr_normal);
         const int answer = wait_enter_or_esc(kova);
-        restore_window(kova, 9, 8, 22, 69, std::move(saved));
+        restore_window(kova, summary_box, std::move(saved));
         if (answer == dialog_esc) {
             return 0;
         }

@@ -3,13 +3,19 @@
 
 #include <cstdint>
 
-#include "frame/kova.h"
-
 namespace kova {
+
+struct Kova;
 
 // 0 go on with diskette `number`; 1 cancelled; 2 move (number set to one less than the next).
 int prompt_for_diskette(Kova& kova, uint16_t& number);
+// The prompt for the laser-label diskette of the diskette in hand, in the drive of its data
+// diskette: 0 on Enter, 1 cancelled.
 int prompt_for_label_disk(Kova& kova);
+// Offers the label image behind the data image (unless only label images are wanted), then reads
+// its header, prompts for its diskette, identifies and writes it: 0 when the offer was declined
+// or the label image was written; 1 failed or cancelled, with retry_disk on when a drive error
+// was answered with Enter.
 int offer_label_disk(Kova& kova);
 
 }  // namespace kova

@@ -9,6 +9,8 @@ struct DriveFit {
     bool needs_warning;  // a low-density image in a high-density drive
 };
 
+// Whether a drive of `drive_type` can write an image of `media_type`, and whether the user is
+// warned first.
 DriveFit drive_fit(unsigned drive_type, unsigned media_type);
 
 // The drive the prompt chooses by itself: 'A', 'B', or 0 when neither can take the image.

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "ui/screen.h"
+#include "run/kova.h"
+#include "screen/screen.h"
 
 namespace kova {
 namespace {

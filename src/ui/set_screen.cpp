@@ -5,10 +5,12 @@
 
 #include "archive/set_discovery.h"
 #include "diskette/media.h"
-#include "ui/dialogs.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
-#include "ui/text_line.h"
+#include "run/kova.h"
+#include "screen/dialogs.h"
+#include "screen/keyboard_input.h"
+#include "screen/rectangles.h"
+#include "screen/screen.h"
+#include "screen/text_line.h"
 
 namespace kova {
 namespace {
@@ -22,6 +24,8 @@ constexpr std::string_view selected_item = " Selected diskettes from the set ";
 constexpr int all_row = 14;
 constexpr int selected_row = 15;
 constexpr int item_column = 22;
+// The box around the choice of all or selected diskettes.
+constexpr Rect menu_box{9, 8, 17, 69};
 
 // The set name is shown from column 61 inside its field, which ends at column 69.
 constexpr std::size_t set_name_cells = 9;
@@ -74,7 +78,7 @@ int show_set_screen(Kova& kova) {
                ui.attr_reverse);
     set_cursor(kova, 7, 9);
     write_text(kova, kova.archive.data_header.description(), ui.attr_reverse);
-    draw_box(kova, 9, 8, 17, 69, ui.attr_reverse);
+    draw_box(kova, menu_box, ui.attr_reverse);
     show_block(kova, msg_transfer_menu, ui.attr_normal);
     set_cursor(kova, 12, 13);
     ui.announced_disk_count = kova.archive.data_header.disk_count();
@@ -96,7 +100,7 @@ int show_set_screen(Kova& kova) {
     if (answer != 0) {
         return 1;
     }
-    clear_window(kova, 9, 8, 17, 69, ui.attr_normal);
+    clear_window(kova, menu_box, ui.attr_normal);
     return show_media_summary(kova);
 }
 
@@ -105,7 +109,7 @@ int show_media_summary(Kova& kova) {
     if (ui.transfer_all != flag_on) {
         return 0;
     }
-    auto& counts = kova.diskette.needed_counts;
+    auto& counts = ui.needed_counts;
     unsigned number = 1;
     // The count is read afresh for every pass: each header read replaces data_header.
     for (; number <= kova.archive.data_header.disk_count(); ++number) {
@@ -117,8 +121,8 @@ int show_media_summary(Kova& kova) {
         return 0;
     }
     show_block(kova, msg_status_blank, ui.attr_normal);
-    clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
-    draw_box(kova, 9, 8, 22, 69, ui.attr_reverse);
+    clear_window(kova, summary_box, ui.attr_normal);
+    draw_box(kova, summary_box, ui.attr_reverse);
     show_block(kova, msg_media_needed, ui.attr_normal);
     show_block(kova, msg_keys_shell, ui.attr_normal);
 
@@ -150,22 +154,22 @@ int show_media_summary(Kova& kova) {
     if (answer != 0) {
         return 1;
     }
-    clear_window(kova, 9, 8, 22, 69, ui.attr_normal);
+    clear_window(kova, summary_box, ui.attr_normal);
     return 0;
 }
 
 void run_dos_shell(Kova& kova) {
     UiState& ui = kova.ui;
-    SavedWindow saved = save_window(kova, 0, 0, 24, 79);
+    SavedWindow saved = save_window(kova, full_screen);
     ui.text_line = command_interpreter(kova);
-    clear_window(kova, 0, 0, 24, 79, ui.attr_initial);
+    clear_window(kova, full_screen, ui.attr_initial);
     set_cursor(kova, 0, 0);
     write_text(kova, "Type EXIT to return to KOVA", ui.attr_normal);
     cursor_show(kova);
     // Neither the interpreter's result nor a failure to start it is reported.
     kova.platform.dos.execute(ui.text_line, {"COMMAND"});
-    clear_window(kova, 0, 0, ui.screen_rows - 1, ui.screen_cols - 1, ui.attr_initial);
-    restore_window(kova, 0, 0, 24, 79, std::move(saved));
+    clear_screen(kova, ui.attr_initial);
+    restore_window(kova, full_screen, std::move(saved));
     cursor_hide(kova);
 }
 

@@ -7,9 +7,10 @@
 
 #include "archive/archive_writer.h"
 #include "diskette/blank_format.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace kova {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "diskette/blank_format.h"
-#include "frame/kova.h"
+#include "run/kova.h"
 #include "test_platform.h"
 
 namespace kova {

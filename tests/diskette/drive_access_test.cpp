@@ -4,6 +4,7 @@
 
 #include "diskette_fixture.h"
 #include "platform/little_endian.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {

@@ -4,8 +4,9 @@
 
 #include "diskette_fixture.h"
 #include "platform/little_endian.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 
 namespace kova {
 namespace {

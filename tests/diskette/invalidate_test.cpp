@@ -7,6 +7,7 @@
 #include "diskette_fixture.h"
 #include "fat_tools.h"
 #include "platform/little_endian.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {

@@ -24,6 +24,7 @@
 #include "archive/archive_names.h"
 #include "fat_layouts.h"
 #include "fat_reader.h"
+#include "run/kova.h"
 #include "scenario.h"
 #include "test_screen.h"
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "run/kova.h"
 #include "scenario.h"
 
 namespace kova::test {

@@ -1,3 +1,5 @@
+#include "frame/options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,6 +7,7 @@
 
 #include "frame/program.h"
 #include "frame_fixture.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {

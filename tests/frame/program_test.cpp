@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "frame/break_handling.h"
 #include "frame_fixture.h"
+#include "run/kova.h"
 
 namespace kova {
 namespace {

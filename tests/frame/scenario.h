@@ -16,6 +16,7 @@
 #include "diskette/blank_format.h"
 #include "diskette/media.h"
 #include "frame/program.h"
+#include "run/ending_note.h"
 #include "test_platform.h"
 
 namespace kova::test {

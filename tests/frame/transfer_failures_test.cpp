@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/kova.h"
 #include "scenario.h"
 
 namespace kova::test {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "frame/frame_state.h"
 #include "platform/drive.h"
+#include "run/frame_state.h"
 
 namespace kova::test {
 

@@ -6,18 +6,19 @@
 #include <optional>
 #include <random>
 
+#include "archive/archive_file.h"
 #include "archive/archive_writer.h"
 #include "archive/checksum.h"
 #include "archive/set_discovery.h"
 #include "diskette/blank_format.h"
 #include "diskette/identify.h"
 #include "diskette/transfer.h"
-#include "frame/kova.h"
 #include "platform/drive.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
 #include "tool_fixture.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace kova::tool {
 namespace {
@@ -155,14 +156,8 @@ KovaResult write_with_kova(const Bytes& file) {
         return result;
     }
     // The label image follows whenever the file goes on; its header is read without a test.
-    Dos& dos = kova.platform.dos;
-    const std::optional<uint32_t> position =
-        dos.seek(kova.archive.archive_fd, SeekOrigin::current, 0);
-    const std::optional<uint32_t> length = dos.seek(kova.archive.archive_fd, SeekOrigin::end, 0);
-    dos.seek(kova.archive.archive_fd, SeekOrigin::start, static_cast<int32_t>(*position));
-    if (*length > *position) {
-        if (dos.read(kova.archive.archive_fd, kova.archive.label_header.bytes) !=
-            static_cast<int>(header_bytes)) {
+    if (!at_end_of_archive(kova)) {
+        if (read_label_header(kova) != 0) {
             return result;
         }
         test_platform.disk.insert(0, blank_diskette_image(media_360k));

@@ -2,17 +2,18 @@
 // onto the diskette, and its read-back checksum matches the one pack stored.
 #include <random>
 
+#include "archive/archive_file.h"
 #include "archive/set_discovery.h"
 #include "diskette/blank_format.h"
 #include "diskette/identify.h"
 #include "diskette/transfer.h"
-#include "frame/kova.h"
 #include "platform/drive.h"
+#include "run/kova.h"
+#include "screen/keyboard_input.h"
+#include "screen/screen.h"
 #include "test_platform.h"
 #include "tool_fixture.h"
 #include "tools/disk_formats.h"
-#include "ui/keyboard_input.h"
-#include "ui/screen.h"
 
 namespace kova::tool {
 namespace {

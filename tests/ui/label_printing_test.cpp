@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "run/kova.h"
 #include "test_platform.h"
 
 namespace kova {

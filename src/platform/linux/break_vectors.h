@@ -13,6 +13,8 @@ namespace kova::linux_provider {
 
 class BreakVectors {
   public:
+    // Every vector with the system's own handling, no termination seen; the destructor gives
+    // INT 23h's signals back their original dispositions.
     BreakVectors();
     ~BreakVectors();
     BreakVectors(const BreakVectors&) = delete;

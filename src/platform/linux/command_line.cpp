@@ -6,18 +6,15 @@
 namespace kova::linux_provider {
 namespace {
 
-CommandLine refused(std::string error) {
-    CommandLine result;
-    result.action = CommandLine::Action::refuse;
-    result.error = std::move(error);
-    return result;
+Result<CommandLine> refused(std::string error) {
+    return {{}, std::move(error)};
 }
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
-    CommandLine result;
-    LinuxOptions& options = result.options;
+Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments) {
+    Result<CommandLine> result;
+    LinuxOptions& options = result.value.options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.rfind("--", 0) != 0) {
@@ -25,11 +22,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
             continue;
         }
         if (argument == "--help") {
-            result.action = CommandLine::Action::help;
+            result.value.action = CommandLine::Action::help;
             return result;
         }
         if (argument == "--version") {
-            result.action = CommandLine::Action::version;
+            result.value.action = CommandLine::Action::version;
             return result;
         }
         std::size_t equals = argument.find('=');

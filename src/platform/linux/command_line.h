@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/result.h"
+
 namespace kova::linux_provider {
 
 struct LinuxOptions {
@@ -20,16 +22,15 @@ struct LinuxOptions {
 };
 
 struct CommandLine {
-    enum class Action { run, help, version, refuse };
+    enum class Action { run, help, version };
     Action action = Action::run;
     LinuxOptions options;
-    std::string error;  // with refuse: what is wrong, in one line
 };
 
 // Reads the arguments after the program name. A value follows its option's name after "=" or
 // as the next argument. The first --help, --version or bad option decides; a later option of
-// the same name replaces an earlier one.
-CommandLine parse_command_line(const std::vector<std::string>& arguments);
+// the same name replaces an earlier one. A bad option's error says what is wrong with it.
+Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
 // The text of `kova --help`.
 const char* usage_text();

@@ -18,9 +18,11 @@ constexpr unsigned longest_drive_delay = 10000;
 
 }  // namespace
 
-DriveSetup set_up_drive(const std::optional<std::string>& path, const std::string& default_device,
-                        std::optional<uint8_t> type, std::chrono::milliseconds track_delay,
-                        const OpenedFile* source) {
+Result<std::unique_ptr<LinuxDrive>> set_up_drive(const std::optional<std::string>& path,
+                                                 const std::string& default_device,
+                                                 std::optional<uint8_t> type,
+                                                 std::chrono::milliseconds track_delay,
+                                                 const OpenedFile* source) {
     struct stat info {};
     if (!path) {
         if (stat(default_device.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) {

@@ -1,11 +1,10 @@
 #include "platform/linux/drive_types.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <fstream>
 
+#include "platform/ascii_case.h"
 #include "platform/drive.h"
 
 namespace kova::linux_provider {
@@ -37,13 +36,6 @@ constexpr std::array<NamedType, 6> floppy_driver_names{{
 constexpr uint8_t highest_drive_type = 15;
 constexpr std::streamoff nvram_drive_types_offset = 0x10 - 14;
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 uint8_t type_of(Drive* drive) {
     return drive != nullptr ? drive->drive_type() & 0x0F : 0;
 }
@@ -52,7 +44,7 @@ uint8_t type_of(Drive* drive) {
 
 std::optional<uint8_t> parse_drive_type(std::string_view text) {
     for (const NamedType& named : option_names) {
-        if (equal_ignoring_case(text, named.name)) {
+        if (same_ignoring_case(text, named.name)) {
             return named.type;
         }
     }

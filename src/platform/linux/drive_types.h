@@ -36,6 +36,7 @@ std::optional<uint8_t> nvram_drive_type(int index, const std::string& nvram_path
 // The drives are not owned and must outlive it.
 class LinuxCmos : public Cmos {
   public:
+    // Register 10h from the types of drives `a` and `b` (null for a drive that is not there).
     LinuxCmos(Drive* a, Drive* b) : a_(a), b_(b) {}
     uint8_t read_register(uint8_t index) override;
 

@@ -23,6 +23,7 @@ struct Modifiers {
     bool alt = false;
     bool ctrl = false;
 };
+// The modifiers a sequence's parameter encodes; none for 0 and 1.
 Modifiers modifiers_from_parameter(unsigned parameter);
 
 // The character keys as the terminal sends them by themselves: CR is Enter, DEL and BS are

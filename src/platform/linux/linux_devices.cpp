@@ -16,31 +16,30 @@ LinuxDevices::LinuxDevices(std::unique_ptr<OpenedFile> opened_file, std::unique_
       printer_(std::move(destination)),
       cmos_(a_.get(), b_.get()) {}
 
-std::unique_ptr<LinuxDevices> LinuxDevices::set_up(const LinuxOptions& options,
-                                                   std::string& error) {
+Result<std::unique_ptr<LinuxDevices>> LinuxDevices::set_up(const LinuxOptions& options) {
     std::chrono::milliseconds delay(options.drive_delay_ms.value_or(0));
     auto opened_file = std::make_unique<OpenedFile>();
-    DriveSetup a =
+    Result<std::unique_ptr<LinuxDrive>> a =
         set_up_drive(options.drive_a, "/dev/fd0", options.type_a, delay, opened_file.get());
-    DriveSetup b =
+    Result<std::unique_ptr<LinuxDrive>> b =
         set_up_drive(options.drive_b, "/dev/fd1", options.type_b, delay, opened_file.get());
-    if (!a.error.empty() || !b.error.empty()) {
-        error = !a.error.empty() ? "--drive-a: " + a.error : "--drive-b: " + b.error;
-        return nullptr;
+    if (!a.ok() || !b.ok()) {
+        return {nullptr, !a.ok() ? "--drive-a: " + a.error : "--drive-b: " + b.error};
     }
     PrinterDestination destination;
     if (options.printer) {
         std::optional<PrinterDestination> given = parse_printer_destination(*options.printer);
         if (!given) {
-            error = "--printer: no file, device or command in '" + *options.printer + "'";
-            return nullptr;
+            return {nullptr, "--printer: no file, device or command in '" + *options.printer + "'"};
         }
         destination = *given;
     } else {
         destination = default_printer_destination(search_path(), "/dev");
     }
-    return std::unique_ptr<LinuxDevices>(new LinuxDevices(
-        std::move(opened_file), std::move(a.drive), std::move(b.drive), std::move(destination)));
+    return {
+        std::unique_ptr<LinuxDevices>(new LinuxDevices(std::move(opened_file), std::move(a.value),
+                                                       std::move(b.value), std::move(destination))),
+        ""};
 }
 
 }  // namespace kova::linux_provider

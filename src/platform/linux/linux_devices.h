@@ -10,16 +10,18 @@
 #include "platform/linux/linux_drive.h"
 #include "platform/linux/linux_printer.h"
 #include "platform/linux/opened_file.h"
+#include "platform/linux/result.h"
 
 namespace kova::linux_provider {
 
 class LinuxDevices {
   public:
     // The devices `options` name, with the defaults where an option is not given (drives
-    // /dev/fd0 and /dev/fd1 where they exist, the default printer chain). Null, with `error`
-    // saying why in one line, when a drive path or the printer destination cannot be used.
-    static std::unique_ptr<LinuxDevices> set_up(const LinuxOptions& options, std::string& error);
+    // /dev/fd0 and /dev/fd1 where they exist, the default printer chain), or why a drive path or
+    // the printer destination cannot be used.
+    static Result<std::unique_ptr<LinuxDevices>> set_up(const LinuxOptions& options);
 
+    // The platform services over the devices.
     DiskServices& disk() { return disk_; }
     Printer& printer() { return printer_; }
     Cmos& cmos() { return cmos_; }

@@ -36,6 +36,7 @@ uint8_t bios_printer_status(int port_status);
 
 class LinuxPrinter : public Printer {
   public:
+    // LPT1 going to `destination`; nothing is opened or started before open_device.
     explicit LinuxPrinter(PrinterDestination destination);
     ~LinuxPrinter() override;
     LinuxPrinter(const LinuxPrinter&) = delete;

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <string>
-
 #include "platform/linux/final_text.h"
 #include "platform/linux/whole_io.h"
 
@@ -11,8 +9,7 @@ namespace kova::linux_provider {
 
 void ShellConsole::leave() {
     terminal_.leave();
-    std::string text = text_to_cursor(video_, utf8_);
-    write_whole(STDOUT_FILENO, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    write_whole(STDOUT_FILENO, text_to_cursor(video_, utf8_));
 }
 
 }  // namespace kova::linux_provider

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/whole_io.h"
+
 namespace kova::linux_provider {
 namespace {
 
@@ -97,16 +99,6 @@ void remove_guard() {
     }
 }
 
-void write_all(std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-        if (written <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // Starts the colours where there are any to use; COLORS is known only after start_color.
 ColourDepth start_colours() {
     const char* no_color = std::getenv("NO_COLOR");
@@ -126,50 +118,50 @@ std::string terminal_type_message(std::string_view why = "") {
 
 // Why the terminal's type cannot show the screen: curses does not know it, or it cannot move
 // the cursor to a place (a dumb terminal). Reads the terminal's description only.
-std::optional<std::string> terminal_type_refusal() {
+Result<void> check_terminal_type() {
     int found = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
-        return terminal_type_message();
+        return {terminal_type_message()};
     }
     bool addressable = capability("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressable) {
-        return terminal_type_message(": it cannot move the cursor");
+        return {terminal_type_message(": it cannot move the cursor")};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
 
-std::optional<std::string> terminal_refusal() {
+Result<void> check_terminal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        return "kova needs a terminal: standard input and output must both be a terminal.";
+        return {"kova needs a terminal: standard input and output must both be a terminal."};
     }
-    if (std::optional<std::string> refusal = terminal_type_refusal()) {
-        return refusal;
+    if (Result<void> type = check_terminal_type(); !type.ok()) {
+        return type;
     }
     struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
         (size.ws_row < needed_rows || size.ws_col < needed_columns)) {
-        return "kova needs a terminal of at least 80 columns and 25 rows; this one has " +
-               std::to_string(size.ws_col) + " columns and " + std::to_string(size.ws_row) +
-               " rows.";
+        return {"kova needs a terminal of at least 80 columns and 25 rows; this one has " +
+                std::to_string(size.ws_col) + " columns and " + std::to_string(size.ws_row) +
+                " rows."};
     }
-    return std::nullopt;
+    return {};
 }
 
 Terminal::~Terminal() {
     close();
 }
 
-std::optional<std::string> Terminal::open() {
+Result<void> Terminal::open() {
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (tcgetattr(STDIN_FILENO, &guard_mode) != 0) {
-        return "kova cannot read the terminal's settings.";
+        return {"kova cannot read the terminal's settings."};
     }
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-        return terminal_type_message();
+        return {terminal_type_message()};
     }
     open_ = true;
     install_guard();
@@ -190,9 +182,9 @@ std::optional<std::string> Terminal::open() {
             "has " +
             std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.";
         close();
-        return message;
+        return {message};
     }
-    return std::nullopt;
+    return {};
 }
 
 void Terminal::close() {
@@ -209,7 +201,7 @@ void Terminal::close() {
     delscreen(screen_);
     screen_ = nullptr;
     open_ = false;
-    write_all(held_output_);
+    write_whole(STDOUT_FILENO, held_output_);
     held_output_.clear();
 }
 
@@ -250,7 +242,7 @@ void Terminal::write_stdout(std::string_view text) {
     if (open_) {
         held_output_.append(text);
     } else {
-        write_all(text);
+        write_whole(STDOUT_FILENO, text);
     }
 }
 

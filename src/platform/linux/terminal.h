@@ -9,6 +9,7 @@
 
 #include "platform/linux/linux_dos.h"
 #include "platform/linux/pc_colours.h"
+#include "platform/linux/result.h"
 
 struct screen;  // curses' SCREEN
 
@@ -17,10 +18,10 @@ namespace kova::linux_provider {
 constexpr int needed_rows = 25;
 constexpr int needed_columns = 80;
 
-// Why the terminal cannot be taken over (standard input or output not a terminal, a terminal
-// type that curses does not know or that cannot move the cursor, fewer than 80 columns or 25
-// rows), found without changing anything. nullopt when it can.
-std::optional<std::string> terminal_refusal();
+// Whether the terminal can be taken over, or why not (standard input or output not a terminal,
+// a terminal type that curses does not know or that cannot move the cursor, fewer than 80
+// columns or 25 rows), found without changing anything.
+Result<void> check_terminal();
 
 class Terminal : public Console {
   public:
@@ -31,8 +32,9 @@ class Terminal : public Console {
 
     // Takes the terminal over: full screen, no echo, keys one at a time as the terminal sends
     // them, the keypad in application mode. A fatal signal gives it back before the process
-    // ends. A message when curses cannot start (an unknown TERM).
-    std::optional<std::string> open();
+    // ends. An error when curses cannot start (an unknown TERM) or the terminal proves smaller
+    // than the screen.
+    Result<void> open();
     // Gives the terminal back as it was, then writes the standard output held back. Does nothing
     // when it is not taken over.
     void close();

@@ -12,6 +12,8 @@ namespace kova::linux_provider {
 
 class UpToDateDisk : public DiskServices {
   public:
+    // `disk`'s services, with `screen` brought up to date and `keyboard`'s keys taken in before
+    // each call; none is owned.
     UpToDateDisk(DiskServices& disk, TerminalScreen& screen, Keyboard& keyboard)
         : disk_(disk), screen_(screen), keyboard_(keyboard) {}
 

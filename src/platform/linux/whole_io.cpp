@@ -48,4 +48,8 @@ bool write_whole(int fd, std::span<const uint8_t> data) {
     });
 }
 
+bool write_whole(int fd, std::string_view text) {
+    return write_whole(fd, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
 }  // namespace kova::linux_provider

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace kova::linux_provider {
 
@@ -14,5 +15,7 @@ bool pread_whole(int fd, std::span<uint8_t> buffer, off_t offset);
 bool pwrite_whole(int fd, std::span<const uint8_t> data, off_t offset);
 // write of all of `data`; false on an error.
 bool write_whole(int fd, std::span<const uint8_t> data);
+// write of all of `text`; false on an error.
+bool write_whole(int fd, std::string_view text);
 
 }  // namespace kova::linux_provider

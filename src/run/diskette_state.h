@@ -1,0 +1,42 @@
+#pragma once
+// The state of the diskette subsystem for one run: identification results, the DOS parameter
+// blocks (kept as their bytes, since they are exchanged with DOS byte for byte), the sector and
+// track buffers.
+
+#include <array>
+#include <cstdint>
+
+#include "archive/track_record.h"
+#include "platform/disk.h"
+
+namespace kova {
+
+struct DisketteState {
+    // Everything 0 but the track layout of device_params, which lists sectors 1 to 18.
+    DisketteState();
+
+    // How many invalidations the run has made, so that a transfer can tell whether its diskette
+    // was invalidated on the way.
+    uint32_t invalidations = 0;
+    // On when the diskette in hand was counted as done without holding its image (a checksum
+    // error answered with Enter, an invalidation during a transfer that then went on). The data
+    // transfer clears it, so a diskette done again from its start is judged afresh.
+    uint8_t image_missing = 0x00;
+
+    uint16_t inserted_media_type = 0;
+    uint16_t media_index = 0;
+    uint16_t track_bytes = 0;
+    std::array<uint8_t, sector_bytes> boot_buffer{};
+    std::array<uint8_t, sector_bytes> scratch_sector{};
+    std::array<uint8_t, max_track_bytes> verify_buffer{};
+
+    std::array<uint8_t, device_params_bytes> device_params{};
+    std::array<uint8_t, device_params_bytes> saved_device_params{};
+    std::array<uint8_t, track_io_block_bytes> track_io_block{};
+    uint16_t ioctl_drive = 0;
+    uint16_t ioctl_failed = 0;
+
+    uint8_t target_drive_index = 0;  // 0 = A:, 1 = B:
+};
+
+}  // namespace kova

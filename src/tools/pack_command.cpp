@@ -140,11 +140,10 @@ Status check_input(ImageFiles& files, const std::string& label_path,
     const DiskFormat* label_format = nullptr;
     status = files.format_of(input.label_image, label_format);
     if (status.ok() && label_format != input.format) {
-        status = Status::failure(exit_refused,
-                                 input.label_image + ": a " + std::string(label_format->name) +
-                                     " image, but the label diskette takes the "
-                                     "format of " +
-                                     input.image + ", " + std::string(input.format->name));
+        status = Status::failure(
+            exit_refused, input.label_image + ": a " + std::string(label_format->name) +
+                              " image, but the label diskette takes the format of " + input.image +
+                              ", " + std::string(input.format->name));
     }
     if (status.ok() && !label_image_text_path.empty()) {
         status = read_label_text(label_image_text_path, input.label_image_text);

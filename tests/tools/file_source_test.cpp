@@ -4,8 +4,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <random>
 
+#include "random_bytes.h"
 #include "tool_fixture.h"
 #include "tools/interruption.h"
 
@@ -13,12 +13,7 @@ namespace kova::tool {
 namespace {
 
 Bytes random_file(std::size_t size) {
-    std::mt19937 random(7);
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes) {
-        byte = static_cast<uint8_t>(random());
-    }
-    return bytes;
+    return test::random_bytes(size, 7);
 }
 
 class FileSourceTest : public ToolTest {

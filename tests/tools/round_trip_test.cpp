@@ -1,21 +1,14 @@
-#include <random>
 
 #include "archive/checksum.h"
 #include "archive/image_reader.h"
+#include "random_bytes.h"
 #include "tool_fixture.h"
 #include "tools/disk_formats.h"
 
 namespace kova::tool {
 namespace {
 
-Bytes random_bytes(std::size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes) {
-        byte = static_cast<uint8_t>(random());
-    }
-    return bytes;
-}
+using test::random_bytes;
 
 class RoundTripTest : public ToolTest {
   protected:

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         format != nullptr ? *format : *kova::tool::format_of_media_type(4);
     std::vector<uint8_t> disk;
     if (image) {
-        kova::tool::disk_image_of(disk_format, image->image, disk, 0);
+        disk = image->image;
+        kova::tool::to_disk_image(disk_format, disk, 0);
     }
     disk.resize(disk_format.image_bytes, 0xF6);
     const kova::MediumGeometry geometry = kova::tool::medium_of(disk_format);

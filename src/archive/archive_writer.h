@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive_header.h"
+#include "archive/packed_encoder.h"
 
 namespace kova {
 
@@ -28,13 +29,34 @@ std::vector<uint8_t> fill_record(uint8_t fill_byte, uint16_t prefix = 0);
 // packed_length is the size of `packed_data`, which must not exceed 65,535 bytes.
 std::vector<uint8_t> packed_record(std::span<const uint8_t> packed_data, uint16_t prefix = 0);
 
-// The shortest record of `track`: fill when every byte is the same, else packed when that is
-// shorter than raw, else raw.
+// Encodes tracks and images into archive bytes, keeping its buffers from one to the next.
+class ArchiveEncoder {
+  public:
+    // Appends the shortest record of `track`: fill when every byte is the same, else packed when
+    // that is shorter than raw, else raw.
+    void append_track(std::vector<uint8_t>& file, std::span<const uint8_t> track);
+
+    // Appends `header` with the checksum of `image`, followed by one record per track of
+    // `track_bytes` bytes, in track order (cylinder 0 head 0, cylinder 0 head 1, ...). The image
+    // must hold two tracks per cylinder: an even number of whole tracks of 1 to 9,216 bytes;
+    // false, and nothing appended, otherwise.
+    bool append_image(std::vector<uint8_t>& file, ArchiveHeader header,
+                      std::span<const uint8_t> image, uint16_t track_bytes);
+
+    // Appends the first part of append_image alone: `header` with the checksum of `image`; false,
+    // and nothing appended, for an image of the wrong shape.
+    static bool append_header(std::vector<uint8_t>& file, ArchiveHeader header,
+                              std::span<const uint8_t> image, uint16_t track_bytes);
+
+  private:
+    PackedEncoder packer_;
+};
+
+// ArchiveEncoder::append_track's record, in a vector of its own.
 std::vector<uint8_t> encode_track(std::span<const uint8_t> track);
 
-// `header` with the checksum of `image`, followed by one record per track of `track_bytes`
-// bytes, in track order (cylinder 0 head 0, cylinder 0 head 1, ...). The image must hold two
-// tracks per cylinder: an even number of whole tracks of 1 to 9,216 bytes; empty otherwise.
+// ArchiveEncoder::append_image's bytes, in a vector of its own; empty for an image of the wrong
+// shape.
 std::vector<uint8_t> encode_image(ArchiveHeader header, std::span<const uint8_t> image,
                                   uint16_t track_bytes);
 
@@ -57,6 +79,7 @@ class ArchiveFileBuilder {
 
   private:
     std::vector<uint8_t> data_;
+    ArchiveEncoder encoder_;
 };
 
 }  // namespace kova

@@ -18,6 +18,9 @@ void count_use(EncodingUse& use, std::size_t bytes) {
 }
 
 // The program's track buffer as it goes from record to record, and where the file stands.
+// Read for the checksum only, each record is decoded in the track buffer itself; read for the
+// image, straight into the track's place in the image, with what a record leaves of the track
+// before it taken from that track's place.
 struct Reading {
     Reading(ArchiveSource& source, ImageUse use, std::vector<ArchiveNote>& notes)
         : source(source), use(use), notes(notes) {}
@@ -32,6 +35,10 @@ struct Reading {
     // so it is written only when a record keeps some of it.
     std::optional<uint8_t> pending_fill;
     std::size_t defined = 0;  // bytes at the front of `track` that this file's records produced
+    // Read for the image: the track before the current record (at first the zeros of `track`),
+    // and the current record's place.
+    const uint8_t* before = track.data();
+    uint8_t* place = track.data();
 
     std::span<const uint8_t> take(std::size_t count) {
         const std::span<const uint8_t> bytes = source.take(count);
@@ -49,6 +56,14 @@ struct Reading {
         }
         return true;
     }
+    // Whether the record that comes next, as far as it is at hand, is raw or fill: one that
+    // replaces the whole track.
+    bool next_replaces_track() {
+        const std::span<const uint8_t> head = source.peek(record_head_bytes);
+        return head.size() == record_head_bytes &&
+               (head[record_prefix_bytes] == static_cast<uint8_t>(TrackEncoding::raw) ||
+                head[record_prefix_bytes] == static_cast<uint8_t>(TrackEncoding::fill));
+    }
     std::size_t drain() {
         std::size_t count = 0;
         while (!source.at_end()) {
@@ -56,12 +71,42 @@ struct Reading {
         }
         return count;
     }
+
+    // Where the current record's track goes; its bytes are those of the track before only where
+    // the track buffer is written in place (keep_before makes them so elsewhere).
     std::span<uint8_t> written_track(std::size_t track_bytes) {
         if (pending_fill) {
             std::fill_n(track.begin(), track_bytes, *pending_fill);
             pending_fill.reset();
         }
-        return std::span(track).first(track_bytes);
+        return {place, track_bytes};
+    }
+    // Makes bytes `from` to `track_bytes` of the current track those of the track before.
+    void keep_before(std::size_t from, std::size_t track_bytes) {
+        if (place != before && from < track_bytes) {
+            std::copy(before + from, before + track_bytes, place + from);
+        }
+    }
+    // A track of one byte: written out at once where the image is kept, else only noted.
+    void fill(uint8_t value, std::size_t track_bytes) {
+        if (use == ImageUse::keep_image) {
+            std::fill_n(place, track_bytes, value);
+        } else {
+            pending_fill = value;
+        }
+    }
+    // Adds the current track to `sum`; read for the image, the next record's track goes behind
+    // it.
+    void finish_track(uint32_t& sum, uint32_t& position, std::size_t track_bytes) {
+        if (pending_fill) {
+            sum += checksum_fill(position, *pending_fill, static_cast<uint32_t>(track_bytes));
+            return;
+        }
+        sum += checksum_add(position, std::span<const uint8_t>(place, track_bytes));
+        if (use == ImageUse::keep_image) {
+            before = place;
+            place += track_bytes;
+        }
     }
 };
 
@@ -105,12 +150,13 @@ bool read_packed(Reading& reading, ImageRead& read, const RecordPlace& place) {
     }
     const uint16_t packed_length = get_le16(length_bytes, 0);
     const std::size_t kept = std::min<std::size_t>(packed_length, max_packed_bytes);
-    const std::span<uint8_t> track = reading.written_track(read.track_bytes);
     const std::span<const uint8_t> packed = reading.take(kept);
     if (packed.size() != kept) {
         return false;
     }
+    const std::span<uint8_t> track = reading.written_track(read.track_bytes);
     const PackedDecode decode = decode_packed(packed, track, read.track_bytes);
+    reading.keep_before(decode.produced, read.track_bytes);
     // Bytes beyond the program's buffer are read and dropped.
     if (!reading.skip(packed_length - kept)) {
         return false;
@@ -136,8 +182,8 @@ bool read_packed(Reading& reading, ImageRead& read, const RecordPlace& place) {
 }
 
 // Reads the record of track `index` at the reading's place and adds the track as the program
-// writes it; false when the file ends inside the record.
-bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_t index,
+// writes it; false when the file ends inside the record. `last`: the image's last track.
+bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_t index, bool last,
                  uint32_t& position) {
     const RecordPlace place{label_image, reading.offset, index};
     const std::size_t track_bytes = read.track_bytes;
@@ -153,9 +199,15 @@ bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_
                 return false;
             }
             reading.pending_fill.reset();
-            std::copy(body.begin(), body.end(), reading.track.begin());
             reading.defined = track_bytes;
             count_use(read.raw, record_head_bytes + track_bytes);
+            // Read for the checksum, a track that the next record replaces whole is summed where
+            // it lies, never copied: nothing reads it again.
+            if (reading.use == ImageUse::checksum_only && !last && reading.next_replaces_track()) {
+                read.computed_checksum += checksum_add(position, body);
+                return true;
+            }
+            std::copy(body.begin(), body.end(), reading.written_track(track_bytes).begin());
             break;
         }
         case static_cast<uint8_t>(TrackEncoding::fill): {
@@ -163,7 +215,7 @@ bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_
             if (body.empty()) {
                 return false;
             }
-            reading.pending_fill = body[0];
+            reading.fill(body[0], track_bytes);
             reading.defined = track_bytes;
             count_use(read.fill, record_head_bytes + 1);
             break;
@@ -174,6 +226,7 @@ bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_
             }
             break;
         default: {
+            reading.keep_before(0, track_bytes);
             count_use(read.other, record_head_bytes);
             ArchiveNote note = note_at(NoteKind::unknown_encoding, place);
             note.encoding = encoding;
@@ -182,19 +235,7 @@ bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_
             break;
         }
     }
-    if (reading.pending_fill) {
-        read.computed_checksum +=
-            checksum_fill(position, *reading.pending_fill, static_cast<uint32_t>(track_bytes));
-        if (reading.use == ImageUse::keep_image) {
-            read.image.insert(read.image.end(), track_bytes, *reading.pending_fill);
-        }
-    } else {
-        const std::span<const uint8_t> track = std::span(reading.track).first(track_bytes);
-        read.computed_checksum += checksum_add(position, track);
-        if (reading.use == ImageUse::keep_image) {
-            read.image.insert(read.image.end(), track.begin(), track.end());
-        }
-    }
+    reading.finish_track(read.computed_checksum, position, track_bytes);
     return true;
 }
 
@@ -216,12 +257,18 @@ ImageRead read_header(Reading& reading) {
 void read_records(Reading& reading, ImageGeometry geometry, bool label_image, ImageRead& read) {
     read.track_bytes = geometry.track_bytes;
     if (reading.use == ImageUse::keep_image) {
-        read.image.reserve(geometry.image_bytes());
+        read.image.resize(geometry.image_bytes());
+        reading.place = read.image.data();
     }
     uint32_t position = 0;
     for (std::size_t index = 0; index < geometry.tracks(); ++index) {
         const std::size_t start = reading.offset;
-        if (!read_record(reading, read, label_image, index, position)) {
+        const bool last = index + 1 == geometry.tracks();
+        if (!read_record(reading, read, label_image, index, last, position)) {
+            // A packed record can be decoded before its file ends in the bytes it drops.
+            if (reading.use == ImageUse::keep_image) {
+                std::fill_n(reading.place, geometry.track_bytes, 0);
+            }
             read.fault = ImageFault::record_cut;
             read.offset = start;
             read.track = index;
@@ -233,6 +280,10 @@ void read_records(Reading& reading, ImageGeometry geometry, bool label_image, Im
 }
 
 }  // namespace
+
+std::span<const uint8_t> MemorySource::peek(std::size_t count) {
+    return file_.first(std::min(count, file_.size()));
+}
 
 std::span<const uint8_t> MemorySource::take(std::size_t count) {
     const std::span<const uint8_t> bytes = file_.first(std::min(count, file_.size()));

@@ -32,6 +32,9 @@ class ArchiveSource {
     virtual ~ArchiveSource() = default;
     // The next `count` bytes, fewer only where the file ends; valid until the next call.
     virtual std::span<const uint8_t> take(std::size_t count) = 0;
+    // Up to `count` of the next bytes without taking them, as far as they are at hand without
+    // reading (none at all, perhaps); valid until the next call of either.
+    virtual std::span<const uint8_t> peek(std::size_t count) = 0;
     // Whether the file has no byte left.
     virtual bool at_end() = 0;
 };
@@ -41,6 +44,7 @@ class MemorySource : public ArchiveSource {
   public:
     explicit MemorySource(std::span<const uint8_t> file) : file_(file) {}
     std::span<const uint8_t> take(std::size_t count) override;
+    std::span<const uint8_t> peek(std::size_t count) override;
     bool at_end() override { return file_.empty(); }
 
   private:
@@ -101,7 +105,8 @@ struct ImageRead {
     uint32_t computed_checksum = 0;
     uint16_t track_bytes = 0;  // of the image's geometry
 
-    // The tracks as the program writes them, unless read for the checksum only.
+    // The tracks as the program writes them, the whole image with the tracks not in the file as
+    // zeros; empty when read for the checksum only.
     std::vector<uint8_t> image;
     EncodingUse raw, fill, packed_records, other;
 

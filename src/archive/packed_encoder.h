@@ -7,8 +7,34 @@
 
 namespace kova {
 
-// The shortest packed data that decodes to exactly `track`, ending at the end of both. For a
-// track of up to 9,216 bytes it is at most 9,216 + 2 x 37 bytes long, far below 18,432.
+// Packs tracks one after the other, keeping its work buffers from one track to the next.
+class PackedEncoder {
+  public:
+    // The shortest packed data that decodes to exactly `track`, ending at the end of both. For a
+    // track of up to 9,216 bytes it is at most 9,216 + 2 x 37 bytes long, far below 18,432.
+    // Valid until the next call.
+    std::span<const uint8_t> pack(std::span<const uint8_t> track);
+
+  private:
+    // For each position i of the track: i and the fewest packed bytes that encode track[i..]
+    // when the next run is a copy run, and the counts of the best copy and repeat run from there.
+    std::vector<uint32_t> copy_total_;
+    std::vector<uint8_t> copy_count_;
+    std::vector<uint8_t> repeat_count_;
+    // For each end j of a copy run: j and the fewest packed bytes from j on when a repeat run
+    // follows, shifted up, with j itself below, so that the smallest key is the cheapest end,
+    // and of equally cheap ends the nearest.
+    std::vector<uint64_t> end_key_;
+    std::vector<uint8_t> packed_;
+};
+
+// The same as PackedEncoder::pack, in a vector of its own.
 std::vector<uint8_t> pack_track(std::span<const uint8_t> track);
+
+// Whether packed data can be shorter than `track` by three bytes or more, which a packed record
+// needs to be smaller than a raw one; false is certain, true only possible. A repeat run of L
+// equal bytes saves at most L - 3 bytes against copying them: it takes two bytes, and the count
+// of the copy run before it one more.
+bool packing_may_save(std::span<const uint8_t> track);
 
 }  // namespace kova

@@ -1,6 +1,8 @@
 #include "tools/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <thread>
 
 namespace kova::tool {
 namespace {
@@ -104,6 +106,12 @@ Status parse_number(std::string_view text, unsigned low, unsigned high, std::str
     }
     value = number;
     return Status::good();
+}
+
+Status parse_jobs(const ParsedArguments& parsed, unsigned& jobs) {
+    jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
+    return parsed.has("jobs") ? parse_number(parsed.value("jobs"), 1, 256, "-j", jobs)
+                              : Status::good();
 }
 
 }  // namespace kova::tool

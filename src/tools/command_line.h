@@ -38,4 +38,8 @@ Status parse_arguments(std::span<const std::string> arguments, std::span<const O
 Status parse_number(std::string_view text, unsigned low, unsigned high, std::string_view what,
                     unsigned& value);
 
+// The value of -j/--jobs, 1 to 256: how many processors a command works on; every one when it
+// is not given.
+Status parse_jobs(const ParsedArguments& parsed, unsigned& jobs);
+
 }  // namespace kova::tool

@@ -9,6 +9,7 @@
 #include "tools/drive_reading.h"
 #include "tools/fault_text.h"
 #include "tools/file_access.h"
+#include "tools/file_source.h"
 #include "tools/json_text.h"
 
 namespace kova::tool {
@@ -254,16 +255,20 @@ Status compare(const ParsedArguments& parsed, ToolOutput& output) {
     }
     unsigned retries = default_retries;
     Status status = parse_retries(parsed, retries);
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> buffer;
+    FileSource source(buffer);
     if (status.ok()) {
-        status = read_whole_file(comparison.archive, file);
+        status = source.open(comparison.archive);
     }
     if (!status.ok()) {
         return status;
     }
+    const ArchiveRead archive = read_archive(source);
+    if (!source.status().ok()) {
+        return source.status();
+    }
     const bool quiet = parsed.has("quiet");
     const bool json = parsed.has("json");
-    const ArchiveRead archive = read_archive(file);
     const ImageRead* image =
         comparison.label ? (archive.label ? &*archive.label : nullptr) : &archive.data;
     if (image == nullptr && archive.data.signature && archive.data.fault == ImageFault::none) {

@@ -78,38 +78,37 @@ std::string_view format_names() {
     return "160K, 180K, 320K, 360K, 720K, 1.2M, 1.44M";
 }
 
-std::vector<uint8_t> archive_image_of(const DiskFormat& format, std::span<const uint8_t> disk) {
+std::span<const uint8_t> archive_image_of(const DiskFormat& format, std::span<const uint8_t> disk,
+                                          std::vector<uint8_t>& scratch) {
     if (!format.single_sided) {
-        return std::vector<uint8_t>(disk.begin(), disk.end());
+        return disk;
     }
     const std::size_t track = format.geometry.track_bytes;
-    std::vector<uint8_t> image;
-    image.reserve(format.geometry.image_bytes());
+    scratch.clear();
     for (std::size_t offset = 0; offset < disk.size(); offset += track) {
-        image.insert(image.end(), disk.begin() + offset, disk.begin() + offset + track);
-        image.insert(image.end(), track, head_1_filler);
+        scratch.insert(scratch.end(), disk.begin() + offset, disk.begin() + offset + track);
+        scratch.insert(scratch.end(), track, head_1_filler);
     }
-    return image;
+    return scratch;
 }
 
-bool disk_image_of(const DiskFormat& format, std::span<const uint8_t> archive_image,
-                   std::vector<uint8_t>& disk, std::size_t checked_tracks) {
+bool to_disk_image(const DiskFormat& format, std::vector<uint8_t>& image,
+                   std::size_t checked_tracks) {
     if (!format.single_sided) {
-        disk.assign(archive_image.begin(), archive_image.end());
         return true;
     }
     const std::size_t track = format.geometry.track_bytes;
-    disk.clear();
-    disk.reserve(format.image_bytes);
-    for (std::size_t offset = 0; offset + 2 * track <= archive_image.size(); offset += 2 * track) {
-        const auto head_0 = archive_image.begin() + offset;
-        const bool checked = offset / track + 1 < checked_tracks;
-        if (checked && !std::all_of(head_0 + track, head_0 + 2 * track,
-                                    [](uint8_t b) { return b == head_1_filler; })) {
+    const std::size_t tracks = image.size() / track;
+    for (std::size_t head_1 = 1; head_1 < std::min(tracks, checked_tracks); head_1 += 2) {
+        const auto start = image.begin() + head_1 * track;
+        if (!std::all_of(start, start + track, [](uint8_t b) { return b == head_1_filler; })) {
             return false;
         }
-        disk.insert(disk.end(), head_0, head_0 + track);
     }
+    for (std::size_t head_0 = 0; head_0 + 1 < tracks; head_0 += 2) {
+        std::copy_n(image.begin() + head_0 * track, track, image.begin() + head_0 / 2 * track);
+    }
+    image.resize(tracks / 2 * track);
     return true;
 }
 

@@ -37,13 +37,15 @@ const DiskFormat* format_of_media_type(unsigned media_type);
 // "160K, 180K, ..." for messages and help.
 std::string_view format_names();
 
-// The archive image of a diskette image of `format` (of format.image_bytes bytes).
-std::vector<uint8_t> archive_image_of(const DiskFormat& format, std::span<const uint8_t> disk);
+// The archive image of a diskette image of `format` (of format.image_bytes bytes): `disk` itself
+// for a double-sided format, else built in `scratch`.
+std::span<const uint8_t> archive_image_of(const DiskFormat& format, std::span<const uint8_t> disk,
+                                          std::vector<uint8_t>& scratch);
 
-// The diskette image of an archive image of `format`. For a single-sided format the head-1
-// tracks are left out; false when one of the first `checked_tracks` tracks of head 1 holds
-// anything but the filler, which would be lost.
-bool disk_image_of(const DiskFormat& format, std::span<const uint8_t> archive_image,
-                   std::vector<uint8_t>& disk, std::size_t checked_tracks = SIZE_MAX);
+// Turns an archive image of `format` into the diskette image, in place. For a single-sided
+// format the head-1 tracks are left out; false, with `image` unchanged, when one of the first
+// `checked_tracks` tracks of head 1 holds anything but the filler, which would be lost.
+bool to_disk_image(const DiskFormat& format, std::vector<uint8_t>& image,
+                   std::size_t checked_tracks = SIZE_MAX);
 
 }  // namespace kova::tool

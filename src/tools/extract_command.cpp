@@ -4,6 +4,7 @@
 #include "tools/disk_formats.h"
 #include "tools/fault_text.h"
 #include "tools/file_access.h"
+#include "tools/file_source.h"
 #include "tools/file_transaction.h"
 #include "tools/interruption.h"
 #include "tools/standard_output.h"
@@ -44,20 +45,14 @@ Status usage(const std::string& what) {
 
 struct Output {
     std::string path;
-    std::vector<uint8_t> bytes;
+    std::span<const uint8_t> bytes;
 };
 
-// The image file of one image of the archive: every track as kova writes it, the tracks that
-// are not in the file as zeros.
-Status image_file(const std::string& archive_path, const ImageRead& read, const DiskFormat& format,
-                  bool both_heads, std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> image = read.image;
-    image.resize(format.geometry.image_bytes(), 0);
-    if (both_heads) {
-        bytes = std::move(image);
-        return Status::good();
-    }
-    if (!disk_image_of(format, image, bytes, read.tracks_read)) {
+// Makes `image`, decoded from the archive with the tracks that are not in the file as zeros,
+// the image file's bytes: the diskette image, or with `both_heads` every track as it is.
+Status image_file(const std::string& archive_path, const DiskFormat& format, bool both_heads,
+                  std::size_t tracks_read, std::vector<uint8_t>& image) {
+    if (!both_heads && !to_disk_image(format, image, tracks_read)) {
         return Status::failure(exit_refused, archive_path + ": head-1 tracks of a " +
                                                  std::string(format.name) +
                                                  " image hold data; --both-heads writes them too");
@@ -86,14 +81,19 @@ Status extract(const ParsedArguments& parsed, ToolOutput& output) {
     if (names[0] == standard_stream && names[1] == standard_stream) {
         return usage("only one image can go to standard output");
     }
-    std::vector<uint8_t> file;
-    Status status = read_whole_file(path, file);
+    std::vector<uint8_t> buffer;
+    FileSource source(buffer);
+    Status status = source.open(path);
     if (!status.ok()) {
         return status;
     }
+    // The images are decoded straight into their own buffers and written from there.
+    ArchiveRead archive = read_archive(source);
+    if (!source.status().ok()) {
+        return source.status();
+    }
     const bool quiet = parsed.has("quiet");
     const bool strict = parsed.has("strict");
-    const ArchiveRead archive = read_archive(file);
     std::vector<std::string> faults = describe_archive_faults(archive);
     for (const std::string& note : describe_archive_notes(archive)) {
         if (strict) {
@@ -122,21 +122,20 @@ Status extract(const ParsedArguments& parsed, ToolOutput& output) {
 
     std::vector<Output> outputs;
     const bool both_heads = parsed.has("both-heads");
-    const ImageRead* images[] = {&archive.data, archive.label ? &*archive.label : nullptr};
+    ImageRead* images[] = {&archive.data, archive.label ? &*archive.label : nullptr};
     for (int i = 0; i < 2; ++i) {
         if (images[i] == nullptr || images[i]->fault == ImageFault::header_cut) {
             continue;
         }
-        Output image{names[i], {}};
-        status = image_file(path, *images[i], *format, both_heads, image.bytes);
+        status = image_file(path, *format, both_heads, images[i]->tracks_read, images[i]->image);
         if (!status.ok()) {
             return status;
         }
         if (images[i]->tracks_read < format->geometry.tracks()) {
-            output.error(image.path + ": " + missing_tracks(*images[i], *format) +
+            output.error(names[i] + ": " + missing_tracks(*images[i], *format) +
                          " not in the archive, written as zeros");
         }
-        outputs.push_back(std::move(image));
+        outputs.push_back({names[i], images[i]->image});
     }
     FileTransaction files(parsed.has("force"));
     for (const Output& image : outputs) {

@@ -69,39 +69,65 @@ Status errno_failure(const std::string& path, const char* doing) {
 }
 
 Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+    int fd = -1;
+    struct stat info;
+    Status status = open_input(path, fd, info);
+    if (!status.ok()) {
+        return status;
+    }
+    status = read_to_end(fd, path,
+                         S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes);
+    close_input(path, fd);
+    return status;
+}
+
+Status open_input(const std::string& path, int& fd, struct stat& info) {
     if (path == standard_stream) {
-        struct stat info;
-        if (::fstat(STDIN_FILENO, &info) != 0) {
+        fd = STDIN_FILENO;
+        if (::fstat(fd, &info) != 0) {
             return errno_failure(path, "cannot read standard input");
         }
-        if (::isatty(STDIN_FILENO) == 1) {
+        if (::isatty(fd) == 1) {
             return Status::failure(exit_file_error,
                                    "-: standard input is a terminal; give a file or a pipe");
         }
         if (S_ISDIR(info.st_mode)) {
             return Status::failure(exit_file_error, "-: standard input is a directory");
         }
-        return read_to_end(STDIN_FILENO, path,
-                           S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0,
-                           bytes);
+        return Status::good();
     }
     // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return errno_failure(path, "cannot open");
     }
-    struct stat info;
+    Status refused;
     if (::fstat(fd, &info) != 0) {
-        Status failure = errno_failure(path, "cannot open");
-        ::close(fd);
-        return failure;
+        refused = errno_failure(path, "cannot open");
+    } else if (const char* kind = kind_refused(info.st_mode); *kind != '\0') {
+        refused = Status::failure(exit_file_error, path + ": " + kind);
     }
-    if (const char* refused = kind_refused(info.st_mode); *refused != '\0') {
+    if (!refused.ok()) {
         ::close(fd);
-        return Status::failure(exit_file_error, path + ": " + refused);
+        fd = -1;
     }
-    Status status = read_to_end(fd, path, static_cast<std::size_t>(info.st_size), bytes);
-    ::close(fd);
+    return refused;
+}
+
+void close_input(const std::string& path, int fd) {
+    if (path != standard_stream && fd >= 0) {
+        ::close(fd);
+    }
+}
+
+Status input_file_size(const std::string& path, std::size_t& size) {
+    int fd = -1;
+    struct stat info;
+    Status status = open_input(path, fd, info);
+    if (status.ok()) {
+        size = static_cast<std::size_t>(info.st_size);
+        close_input(path, fd);
+    }
     return status;
 }
 

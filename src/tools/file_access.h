@@ -2,6 +2,8 @@
 // Files in: whole input files, read once, from a path or from standard input ("-"); and the
 // directories kovatool reads or makes.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,16 @@ constexpr const char* standard_stream = "-";
 // standard input for "-". A path that is not a regular file (a directory, a FIFO, a device) is
 // refused at once, without waiting for it; so is standard input when it is a terminal.
 Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Opens `path` for reading, or takes standard input for "-", refused as read_whole_file refuses
+// them: the descriptor in `fd`, to be given to close_input, and its status in `info`.
+Status open_input(const std::string& path, int& fd, struct stat& info);
+// Closes what open_input opened; standard input stays open.
+void close_input(const std::string& path, int fd);
+
+// The size of the regular file `path` (not "-"), refused as read_whole_file refuses what is not
+// one.
+Status input_file_size(const std::string& path, std::size_t& size);
 
 // Makes `path` a directory, with every missing parent, unless it is one already. The
 // directories made are added to `made`, parents first.

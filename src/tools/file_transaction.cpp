@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,15 @@ Status write_all(int fd, std::span<const uint8_t> bytes, const std::string& path
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return Status::good();
+}
+
+// How many temporary files are kept open until the commit syncs them.
+std::size_t unsynced_limit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 256;
+    }
+    return std::clamp<std::size_t>(limit.rlim_cur / 4, 1, 256);
 }
 
 // Renames `from` to `to` unless `to` exists: 0, or the errno.
@@ -108,34 +118,52 @@ Status FileTransaction::add(const std::string& path, std::span<const uint8_t> by
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     Status status = write_all(fd, bytes, path);
-    if (status.ok() && ::fsync(fd) != 0) {
-        status = errno_failure(path, "cannot write");
+    if (!status.ok()) {
+        ::close(fd);
+        return status;
     }
-    if (::close(fd) != 0 && status.ok()) {
-        status = errno_failure(path, "cannot write");
+    // The disk writes begin now and go on while the caller makes the next file. The syncs that
+    // wait for them come at the commit, where the first one puts the new files on the disk in
+    // one go, which one sync per file would do once for each. As many files are kept open for
+    // it as a quarter of the descriptors allowed; older ones are synced before.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    entries_.back().unsynced = fd;
+    if (++unsynced_count_ > unsynced_limit()) {
+        auto oldest = std::find_if(entries_.begin(), entries_.end(),
+                                   [](const Entry& e) { return e.unsynced >= 0; });
+        return sync(*oldest);
     }
+    return Status::good();
+}
+
+Status FileTransaction::sync(Entry& entry) {
+    Status status;
+    if (::fsync(entry.unsynced) != 0) {
+        status = errno_failure(entry.path, "cannot write");
+    }
+    if (::close(entry.unsynced) != 0 && status.ok()) {
+        status = errno_failure(entry.path, "cannot write");
+    }
+    entry.unsynced = -1;
+    --unsynced_count_;
     return status;
 }
 
-Status FileTransaction::place(Entry& entry) {
+Status FileTransaction::place(Entry& entry, bool last) {
     int error = rename_no_replace(entry.temporary, entry.path);
     if (error == EEXIST && overwrite_) {
         if (is_directory(entry.path)) {
             return Status::failure(exit_file_error, entry.path + ": is a directory");
         }
-        // The file it replaces waits under a name of its own until the commit has ended, so
-        // that a failure can put it back.
-        const int fd = make_temporary(entry.path, ".old.XXXXXX", entry.replaced);
-        if (fd < 0) {
-            return errno_failure(entry.path, "cannot replace");
+        if (!last) {
+            // The file it replaces waits under a name of its own until the commit has ended,
+            // so that a failure can put it back.
+            Status status = move_aside(entry);
+            if (!status.ok()) {
+                return status;
+            }
         }
-        ::close(fd);
-        if (::rename(entry.path.c_str(), entry.replaced.c_str()) != 0) {
-            Status failure = errno_failure(entry.path, "cannot replace");
-            ::unlink(entry.replaced.c_str());
-            entry.replaced.clear();
-            return failure;
-        }
+        // Nothing can fail behind the last file, so it replaces the old one in one rename.
         error = ::rename(entry.temporary.c_str(), entry.path.c_str()) == 0 ? 0 : errno;
     }
     if (error == EEXIST) {
@@ -150,9 +178,34 @@ Status FileTransaction::place(Entry& entry) {
     return Status::good();
 }
 
+Status FileTransaction::move_aside(Entry& entry) {
+    const int fd = make_temporary(entry.path, ".old.XXXXXX", entry.replaced);
+    if (fd < 0) {
+        return errno_failure(entry.path, "cannot replace");
+    }
+    ::close(fd);
+    if (::rename(entry.path.c_str(), entry.replaced.c_str()) != 0) {
+        Status failure = errno_failure(entry.path, "cannot replace");
+        ::unlink(entry.replaced.c_str());
+        entry.replaced.clear();
+        return failure;
+    }
+    return Status::good();
+}
+
 Status FileTransaction::commit() {
     for (Entry& entry : entries_) {
-        Status status = interrupted() ? interruption_status() : place(entry);
+        Status status = interrupted()         ? interruption_status()
+                        : entry.unsynced >= 0 ? sync(entry)
+                                              : Status::good();
+        if (!status.ok()) {
+            roll_back();
+            return status;
+        }
+    }
+    for (Entry& entry : entries_) {
+        Status status =
+            interrupted() ? interruption_status() : place(entry, &entry == &entries_.back());
         if (!status.ok()) {
             roll_back();
             return status;
@@ -169,6 +222,9 @@ Status FileTransaction::commit() {
 
 void FileTransaction::roll_back() {
     for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        if (entry->unsynced >= 0) {
+            ::close(entry->unsynced);
+        }
         if (!entry->temporary.empty()) {
             ::unlink(entry->temporary.c_str());
         }
@@ -180,6 +236,7 @@ void FileTransaction::roll_back() {
         }
     }
     entries_.clear();
+    unsynced_count_ = 0;
     for (auto directory = made_directories_.rbegin(); directory != made_directories_.rend();
          ++directory) {
         ::rmdir(directory->c_str());

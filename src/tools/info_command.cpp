@@ -7,6 +7,7 @@
 #include "tools/commands.h"
 #include "tools/fault_text.h"
 #include "tools/file_access.h"
+#include "tools/file_source.h"
 #include "tools/json_text.h"
 
 namespace kova::tool {
@@ -117,13 +118,19 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
     const bool json = parsed.has("json");
     const bool strict = parsed.has("strict");
     int code = exit_good;
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> buffer;  // every file is read through it
     if (json) {
         output.out << "{\"files\": [";
     }
     for (std::size_t i = 0; i < parsed.operands.size(); ++i) {
         const std::string& path = parsed.operands[i];
-        const Status status = read_whole_file(path, file);
+        FileSource source(buffer);
+        Status status = source.open(path);
+        const ArchiveRead archive =
+            status.ok() ? read_archive(source, ImageUse::checksum_only) : ArchiveRead();
+        if (status.ok()) {
+            status = source.status();
+        }
         if (json) {
             output.out << (i ? ", " : "") << "{\"path\": " << json_string(path);
         }
@@ -134,7 +141,6 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
             }
             continue;
         }
-        const ArchiveRead archive = read_archive(file, ImageUse::checksum_only);
         std::vector<std::string> problems = describe_archive_faults(archive);
         std::vector<std::string> notes = describe_archive_notes(archive);
         if (strict) {

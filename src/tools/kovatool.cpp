@@ -1,5 +1,7 @@
 // kovatool's entry: the commands run on the real standard streams. A signal that stopped a
-// command ends the program by that signal once the command has cleaned up.
+// command ends the program by that signal once the command has cleaned up; one that came when
+// the command's work was already done (a set placed whole) stops nothing, and the program ends
+// as the command did.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     kova::tool::catch_interruptions();
     const int code = kova::tool::kovatool_main(arguments, output);
     std::cout.flush();
-    kova::tool::end_by_noted_signal();
+    if (code != kova::tool::exit_good) {
+        kova::tool::end_by_noted_signal();
+    }
     return code;
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <optional>
 
 #include "archive/archive_names.h"
 #include "archive/archive_writer.h"
+#include "tools/background_writer.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/disk_formats.h"
@@ -10,6 +12,7 @@
 #include "tools/file_access.h"
 #include "tools/file_transaction.h"
 #include "tools/header_text.h"
+#include "tools/parallel_encoder.h"
 #include "tools/set_check.h"
 #include "tools/standard_output.h"
 
@@ -43,6 +46,7 @@ constexpr const char* help =
     "      --keep-going          pack the sectors of a drive that cannot be read as zeros, each\n"
     "                            named, and end with exit code 4, instead of packing nothing\n"
     "      --force               replace archive files that exist already\n"
+    "  -j, --jobs=N              encode on N processors at a time (default: every one)\n"
     "  -q, --quiet               report nothing but errors\n"
     "\n"
     "IMAGE - reads the image from standard input. Texts are read as UTF-8 (a byte-order mark at\n"
@@ -57,7 +61,7 @@ constexpr OptionSpec options[] = {
     {"output", true, 'o'}, {"set", true},         {"directory", true},        {"description", true},
     {"label", true},       {"label-image", true}, {"label-image-text", true}, {"disk-number", true},
     {"disk-count", true},  {"retries", true},     {"keep-going", false},      {"force", false},
-    {"quiet", false, 'q'},
+    {"jobs", true, 'j'},   {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
@@ -75,78 +79,121 @@ Status read_label_text(const std::string& path, std::string& text) {
                                  path, text);
 }
 
-// The image at `path`: a drive's diskette or an image file.
-Status read_image(DriveImages& drives, const std::string& path, std::vector<uint8_t>& bytes,
-                  const DiskFormat*& format) {
-    Status status = drives.read(path, format);
-    if (!status.ok()) {
-        return status;
-    }
-    if (format != nullptr) {
-        const std::span<const uint8_t> image = drives.image(path);
-        bytes.assign(image.begin(), image.end());
-        return status;
-    }
-    status = read_whole_file(path, bytes);
-    if (!status.ok()) {
-        return status;
-    }
-    format = format_of_image_size(bytes.size());
-    if (format == nullptr) {
-        return Status::failure(exit_refused, path + ": " + std::to_string(bytes.size()) +
-                                                 " bytes is not the size of a diskette image (" +
-                                                 std::string(format_names()) + ")");
-    }
-    return Status::good();
+Status not_a_diskette(const std::string& path, std::size_t size) {
+    return Status::failure(exit_refused, path + ": " + std::to_string(size) +
+                                             " bytes is not the size of a diskette image (" +
+                                             std::string(format_names()) + ")");
 }
 
-struct ArchivePlan {
-    std::vector<uint8_t> bytes;
-    std::string summary;
+// What one archive file is made of, every input checked before anything is encoded.
+struct ArchiveInput {
+    std::string image;
+    const DiskFormat* format = nullptr;
+    std::string label_text;   // in code page 437
+    std::string label_image;  // empty for none
+    std::string label_image_text;
 };
 
-// The archive file of one data image (and its label image, when `label_image` is not empty).
-Status plan_archive(DriveImages& drives, const std::string& image_path,
-                    const std::string& label_path, const std::string& label_image_path,
-                    const std::string& label_image_text_path, HeaderFields fields,
-                    ArchivePlan& plan) {
-    std::vector<uint8_t> image;
-    const DiskFormat* format = nullptr;
-    Status status = read_image(drives, image_path, image, format);
-    if (status.ok() && !label_path.empty()) {
-        status = read_label_text(label_path, fields.label_text);
-    }
-    if (!status.ok()) {
+// Where pack reads its images from: files, read one at a time into one buffer, and standard
+// input and drives, read once while the inputs are checked.
+class ImageFiles {
+  public:
+    explicit ImageFiles(DriveImages& drives) : drives_(drives) {}
+
+    // The format of the image at `path`: a drive's diskette's, or from the file's size.
+    Status format_of(const std::string& path, const DiskFormat*& format) {
+        if (Status status = drives_.read(path, format); !status.ok() || format != nullptr) {
+            return status;
+        }
+        std::size_t size = 0;
+        Status status = path == standard_stream ? read_whole_file(path, standard_input_)
+                                                : input_file_size(path, size);
+        if (path == standard_stream) {
+            size = standard_input_.size();
+        }
+        format = format_of_image_size(size);
+        if (status.ok() && format == nullptr) {
+            status = not_a_diskette(path, size);
+        }
         return status;
     }
-    fields.media_type = static_cast<uint8_t>(format->media_type);
-    const uint16_t track_bytes = format->geometry.track_bytes;
-    ArchiveFileBuilder builder;
-    builder.image(make_header(fields), archive_image_of(*format, image), track_bytes);
-    plan.summary = std::string(format->name) + ", diskette " + std::to_string(fields.disk_number) +
-                   " of " + std::to_string(fields.disk_count);
 
-    if (!label_image_path.empty()) {
-        std::vector<uint8_t> label_image;
-        const DiskFormat* label_format = nullptr;
-        status = read_image(drives, label_image_path, label_image, label_format);
-        if (status.ok() && label_format != format) {
-            status = Status::failure(exit_refused,
-                                     label_image_path + ": a " + std::string(label_format->name) +
-                                         " image, but the label diskette takes the format of " +
-                                         image_path + ", " + std::string(format->name));
+    // The bytes of the image at `path`, which must still have the size of `format`; valid until
+    // the next call.
+    Status read(const std::string& path, const DiskFormat& format,
+                std::span<const uint8_t>& image) {
+        if (drives_.holds(path)) {
+            image = drives_.image(path);
+            return Status::good();
         }
-        fields.label_text.clear();
-        if (status.ok() && !label_image_text_path.empty()) {
-            status = read_label_text(label_image_text_path, fields.label_text);
+        if (path == standard_stream) {
+            image = standard_input_;
+            return Status::good();
         }
+        Status status = read_whole_file(path, buffer_);
+        if (status.ok() && buffer_.size() != format.image_bytes) {
+            status = Status::failure(exit_file_error, path + ": changed while it was read (" +
+                                                          std::to_string(buffer_.size()) +
+                                                          " bytes now)");
+        }
+        image = buffer_;
+        return status;
+    }
+
+  private:
+    DriveImages& drives_;
+    std::vector<uint8_t> standard_input_;
+    std::vector<uint8_t> buffer_;
+};
+
+// Checks the inputs of one archive file: the sizes of its images and its label texts.
+Status check_input(ImageFiles& files, const std::string& label_path,
+                   const std::string& label_image_text_path, ArchiveInput& input) {
+    Status status = files.format_of(input.image, input.format);
+    if (status.ok() && !label_path.empty()) {
+        status = read_label_text(label_path, input.label_text);
+    }
+    if (!status.ok() || input.label_image.empty()) {
+        return status;
+    }
+    const DiskFormat* label_format = nullptr;
+    status = files.format_of(input.label_image, label_format);
+    if (status.ok() && label_format != input.format) {
+        status = Status::failure(
+            exit_refused, input.label_image + ": a " + std::string(label_format->name) +
+                              " image, but the label diskette takes the format of " + input.image +
+                              ", " + std::string(input.format->name));
+    }
+    if (status.ok() && !label_image_text_path.empty()) {
+        status = read_label_text(label_image_text_path, input.label_image_text);
+    }
+    return status;
+}
+
+// Encodes the archive file of `input` into `file`: the data image, and the label image behind it
+// when there is one.
+Status encode_archive(const ArchiveInput& input, HeaderFields fields, ImageFiles& files,
+                      ParallelEncoder& encoder, std::vector<uint8_t>& single_sided,
+                      std::vector<uint8_t>& file) {
+    const DiskFormat& format = *input.format;
+    fields.media_type = static_cast<uint8_t>(format.media_type);
+    file.clear();
+    const std::pair<const std::string*, const std::string*> images[] = {
+        {&input.image, &input.label_text}, {&input.label_image, &input.label_image_text}};
+    for (const auto& [path, label_text] : images) {
+        if (path->empty()) {
+            continue;
+        }
+        std::span<const uint8_t> disk;
+        Status status = files.read(*path, format, disk);
         if (!status.ok()) {
             return status;
         }
-        builder.image(make_header(fields), archive_image_of(*format, label_image), track_bytes);
-        plan.summary += ", with a label image";
+        fields.label_text = *label_text;
+        encoder.append_image(file, make_header(fields),
+                             archive_image_of(format, disk, single_sided),
+                             format.geometry.track_bytes);
     }
-    plan.bytes = builder.data();
     return Status::good();
 }
 
@@ -213,6 +260,10 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
     if (status.ok() && parsed.has("disk-count")) {
         status = parse_number(parsed.value("disk-count"), 1, 255, "--disk-count", count);
     }
+    unsigned jobs = 1;
+    if (status.ok()) {
+        status = parse_jobs(parsed, jobs);
+    }
     unsigned retries = default_retries;
     if (status.ok()) {
         status = parse_retries(parsed, retries);
@@ -229,6 +280,8 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
                                std::to_string(count) + "; give --disk-count");
     }
 
+    // Where the archives go is checked first, then every input, so that a refused one is found
+    // before anything is written or any work is done, and no drive is read in vain.
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < images.size(); ++i) {
         paths.push_back(
@@ -241,31 +294,55 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
             return status;
         }
     }
+    DriveImages drives(output, retries, parsed.has("keep-going"));
+    ImageFiles image_files(drives);
+    std::vector<ArchiveInput> inputs(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        inputs[i].image = images[i];
+        inputs[i].label_image = nth(parsed.values("label-image"), i);
+        status = check_input(image_files, nth(parsed.values("label"), i),
+                             nth(parsed.values("label-image-text"), i), inputs[i]);
+        if (!status.ok()) {
+            return status;
+        }
+    }
     if (set_mode) {
         if (status = files.make_directories(parsed.value("directory")); !status.ok()) {
             return status;
         }
     }
-    // Each archive goes to its temporary file as soon as it is built; the files take their
-    // names only when every one is written, so that a refused input leaves nothing behind.
+    // One archive at a time, in buffers kept from one to the next: each goes to its temporary
+    // file, written while the next one is built, and the files take their names only when
+    // every one is written.
+    ParallelEncoder encoder(jobs);
+    std::optional<BackgroundWriter> writer;
+    if (!to_output) {
+        writer.emplace(files);
+    }
+    std::vector<uint8_t> single_sided;
+    std::vector<uint8_t> file;
     std::vector<std::string> report;
-    DriveImages drives(output, retries, parsed.has("keep-going"));
     for (std::size_t i = 0; i < images.size(); ++i) {
         fields.disk_number = static_cast<uint8_t>(set_mode ? i + 1 : number);
         fields.disk_count = static_cast<uint8_t>(count);
-        ArchivePlan plan;
-        status = plan_archive(drives, images[i], nth(parsed.values("label"), i),
-                              nth(parsed.values("label-image"), i),
-                              nth(parsed.values("label-image-text"), i), fields, plan);
-        if (status.ok()) {
-            status = to_output ? write_standard_output(output, plan.bytes)
-                               : files.add(paths[i], plan.bytes);
-        }
+        status = encode_archive(inputs[i], fields, image_files, encoder, single_sided, file);
         if (!status.ok()) {
             return status;
         }
-        report.push_back(paths[i] + ": " + plan.summary + ", " + std::to_string(plan.bytes.size()) +
-                         " bytes");
+        report.push_back(paths[i] + ": " + std::string(inputs[i].format->name) + ", diskette " +
+                         std::to_string(fields.disk_number) + " of " +
+                         std::to_string(fields.disk_count) +
+                         (inputs[i].label_image.empty() ? "" : ", with a label image") + ", " +
+                         std::to_string(file.size()) + " bytes");
+        status = to_output ? write_standard_output(output, file) : writer->add(paths[i], file);
+        if (!status.ok()) {
+            return status;
+        }
+    }
+    if (writer) {
+        if (status = writer->finish(); !status.ok()) {
+            return status;
+        }
     }
     if (status = files.commit(); !status.ok()) {
         return status;

@@ -13,6 +13,7 @@
 #include "tools/commands.h"
 #include "tools/fault_text.h"
 #include "tools/file_access.h"
+#include "tools/file_source.h"
 #include "tools/interruption.h"
 #include "tools/json_text.h"
 #include "tools/progress_bar.h"
@@ -57,13 +58,18 @@ struct SetCheck {
     std::vector<std::string> problems;
 };
 
-// Reads and checks one archive file in full; `file` is the buffer it is read into.
-void check_file(FileCheck& check, std::vector<uint8_t>& file, bool strict) {
-    check.error = read_whole_file(check.path, file);
+// Reads and checks one archive file in full; `buffer` is the buffer it is read through.
+void check_file(FileCheck& check, std::vector<uint8_t>& buffer, bool strict) {
+    FileSource source(buffer);
+    check.error = source.open(check.path);
     if (!check.error.ok()) {
         return;
     }
-    const ArchiveRead archive = read_archive(file, ImageUse::checksum_only);
+    const ArchiveRead archive = read_archive(source, ImageUse::checksum_only);
+    if (!source.status().ok()) {
+        check.error = source.status();
+        return;
+    }
     check.member.problems = describe_archive_faults(archive);
     check.notes = describe_archive_notes(archive);
     if (strict) {
@@ -85,9 +91,9 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, Too
     std::mutex mutex;
     std::condition_variable progressed;
     auto work = [&] {
-        std::vector<uint8_t> file;  // one buffer for every file this worker reads
+        std::vector<uint8_t> buffer;  // one buffer for every file this worker reads
         for (std::size_t i; !interrupted() && (i = next++) < checks.size();) {
-            check_file(checks[i], file, strict);
+            check_file(checks[i], buffer, strict);
             std::lock_guard lock(mutex);
             ++done;
             progressed.notify_one();
@@ -249,16 +255,14 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output) {
     }
     // The files are independent and the report keeps their order, so by default every
     // processor takes a share.
-    unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 256u);
-    if (parsed.has("jobs")) {
-        Status status = parse_number(parsed.value("jobs"), 1, 256, "-j", jobs);
-        if (!status.ok()) {
-            return status;
-        }
+    unsigned jobs = 1;
+    Status status = parse_jobs(parsed, jobs);
+    if (!status.ok()) {
+        return status;
     }
     std::vector<FileCheck> checks;
     std::vector<std::pair<SetCheck, std::vector<std::size_t>>> sets;
-    Status status = collect(parsed.operands, checks, sets);
+    status = collect(parsed.operands, checks, sets);
     if (!status.ok()) {
         return status;
     }

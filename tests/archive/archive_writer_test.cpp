@@ -168,6 +168,62 @@ TEST(EncodeTrackTest, PicksTheSmallestForm) {
     }
 }
 
+// A track with no two equal bytes side by side, `runs` (at, length) of 0x00 put into it.
+Bytes runs_in_text(std::size_t size,
+                   std::initializer_list<std::pair<std::size_t, std::size_t>> runs) {
+    Bytes track(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        track[i] = static_cast<uint8_t>(1 + i % 200);
+    }
+    for (const auto& [at, length] : runs) {
+        std::fill_n(track.begin() + static_cast<long>(at), length, 0x00);
+    }
+    return track;
+}
+
+// The quick look that stores a track raw without packing it may do so only where no packed form
+// is smaller: it is checked at the smallest savings, where a run of L bytes saves L - 3.
+TEST(EncodeTrackTest, TracksStoredRawUnpackedCouldNotPackSmaller) {
+    const TrackCase cases[] = {
+        {"a run of 5 in the middle", runs_in_text(600, {{300, 5}})},
+        {"a run of 6 in the middle", runs_in_text(600, {{300, 6}})},
+        {"a run of 7 in the middle", runs_in_text(600, {{300, 7}})},
+        {"a run of 6 at the start", runs_in_text(600, {{0, 6}})},
+        {"a run of 7 at the end", runs_in_text(600, {{593, 7}})},
+        {"two runs of 4", runs_in_text(600, {{100, 4}, {400, 4}})},
+        {"two runs of 5", runs_in_text(600, {{100, 5}, {400, 5}})},
+        {"runs of 4 and 5 far apart, copy runs split", runs_in_text(1000, {{50, 4}, {900, 5}})},
+        {"runs of two and three only", runs_in_text(700, {{10, 2}, {100, 3}, {300, 3}, {500, 2}})},
+        {"no runs at all", runs_in_text(9216, {})},
+    };
+    for (const TrackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t packed_record = 5 + shortest_packed_length(c.track);
+        const std::size_t raw_record = 3 + c.track.size();
+        EXPECT_EQ(encode_track(c.track).size(), std::min(packed_record, raw_record));
+        if (!packing_may_save(c.track)) {
+            EXPECT_GE(packed_record, raw_record);
+        }
+    }
+    EXPECT_FALSE(packing_may_save(runs_in_text(600, {{300, 5}})));
+    EXPECT_TRUE(packing_may_save(runs_in_text(600, {{300, 6}})));
+    EXPECT_FALSE(packing_may_save(Bytes{7, 7, 7}));
+    EXPECT_FALSE(packing_may_save(Bytes{}));
+}
+
+// The encoder keeps its buffers from track to track: what a longer track left in them must not
+// change a shorter one's packing, nor the other way round.
+TEST(PackedEncoderTest, KeptBuffersPackAsAFreshEncoder) {
+    PackedEncoder encoder;
+    std::vector<TrackCase> tracks = structured_tracks();
+    std::reverse(tracks.begin() + 3, tracks.end());
+    for (const TrackCase& c : tracks) {
+        SCOPED_TRACE(c.what);
+        const std::span<const uint8_t> packed = encoder.pack(c.track);
+        EXPECT_EQ(Bytes(packed.begin(), packed.end()), pack_track(c.track));
+    }
+}
+
 TEST(RecordTest, EachFormLaidOutByteByByte) {
     EXPECT_EQ(fill_record(0xE5), (Bytes{0x00, 0x00, 0x01, 0xE5}));
     EXPECT_EQ(fill_record(0xE5, 0xBEEF), (Bytes{0xEF, 0xBE, 0x01, 0xE5}));

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "archive/checksum.h"
+#include "random_bytes.h"
 
 namespace kova {
 namespace {
@@ -25,14 +25,7 @@ ChecksumSums plain_sums(const uint8_t* bytes, std::size_t length) {
     return sums;
 }
 
-std::vector<uint8_t> random_bytes(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes) {
-        byte = static_cast<uint8_t>(random());
-    }
-    return bytes;
-}
+using test::random_bytes;
 
 void expect_sums(const ChecksumSums& got, const ChecksumSums& want, const char* kernel,
                  std::size_t start, std::size_t length) {

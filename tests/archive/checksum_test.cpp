@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "random_bytes.h"
+
 namespace kova {
 namespace {
 
@@ -57,11 +59,7 @@ TEST(ChecksumTest, KnownImages) {
 }
 
 TEST(ChecksumTest, TwoHalvesGiveTheWhole) {
-    std::vector<uint8_t> track(9216);
-    std::mt19937 random(7);
-    for (uint8_t& byte : track) {
-        byte = static_cast<uint8_t>(random());
-    }
+    const std::vector<uint8_t> track = test::random_bytes(9216, 7);
     uint32_t whole_position = 9216;
     const uint32_t whole = checksum_add(whole_position, track);
     uint32_t position = 9216;

@@ -162,21 +162,34 @@ TEST_F(ConventionsTest, SetDirectoryIsMadeWithItsParents) {
 }
 
 // extract --keep writes full-size images: what kova would write as far as the file goes, the
-// tracks that are not in it as zeros, and says where; also when the first record is cut.
+// tracks that are not in it as zeros, and says where; also when the first record is cut, and
+// when the file ends in the part of a packed record that is dropped, after its first 18,432
+// bytes were decoded.
 TEST_F(ConventionsTest, KeepWritesFullSizeImages) {
     const Bytes archive = read("A._01");
+    Bytes long_packed = ArchiveFileBuilder()
+                            .bytes(Bytes(archive.begin(), archive.begin() + header_bytes + 12))
+                            .bytes(Bytes{0x00, 0x00, 0x02, 0x20, 0x4E})  // packed_length 20,000
+                            .data();
+    for (std::size_t pair = 0; pair < 9216; ++pair) {
+        long_packed.insert(long_packed.end(), {0x00, 0xFF, 0x11});  // 255 bytes of 11h each
+    }
     struct Case {
-        std::size_t size;
+        Bytes file;
         std::string missing;
         std::size_t decoded_bytes;
     } cases[] = {
-        {header_bytes + 2, "cylinder 0 head 0 to cylinder 39 head 1", 0},
-        {header_bytes + 4 * 3 + 1, "cylinder 1 head 1 to cylinder 39 head 1", 3 * 4608},
-        {archive.size() - 1, "cylinder 39 head 1", 79 * 4608},
+        {Bytes(archive.begin(), archive.begin() + header_bytes + 2),
+         "cylinder 0 head 0 to cylinder 39 head 1", 0},
+        {Bytes(archive.begin(), archive.begin() + header_bytes + 4 * 3 + 1),
+         "cylinder 1 head 1 to cylinder 39 head 1", 3 * 4608},
+        {Bytes(archive.begin(), archive.end() - 1), "cylinder 39 head 1", 79 * 4608},
+        {Bytes(long_packed.begin(), long_packed.begin() + header_bytes + 12 + 5 + 19000),
+         "cylinder 1 head 1 to cylinder 39 head 1", 3 * 4608},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
-        write("CUT._01", Bytes(archive.begin(), archive.begin() + static_cast<long>(c.size)));
+        write("CUT._01", c.file);
         const Run extract =
             run({"extract", "--keep", "--force", path("CUT._01"), "-o", path("cut.img")});
         EXPECT_EQ(extract.code, exit_damaged);

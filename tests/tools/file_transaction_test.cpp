@@ -2,11 +2,13 @@
 // is refused as an input at once.
 #include "tools/file_transaction.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <thread>
 
 #include "tool_fixture.h"
+#include "tools/background_writer.h"
 #include "tools/interruption.h"
 
 namespace kova::tool {
@@ -84,6 +86,75 @@ TEST_F(FileTransactionTest, AnInterruptionBeforeTheCommitPlacesNothing) {
     EXPECT_EQ(status.code, exit_interrupted);
     EXPECT_EQ(status.message, "interrupted by SIGTERM");
     EXPECT_TRUE(names().empty());
+}
+
+// The syncs wait for the commit, files kept open for them as far as the descriptors allowed
+// reach; a set larger than that is synced and placed whole all the same, and taken back whole.
+TEST_F(FileTransactionTest, ManyFilesAreSyncedAndPlacedOrTakenBack) {
+    // A quarter of 80 descriptors: 20 files kept open; the limit is put back however the test
+    // ends.
+    struct DescriptorLimit {
+        struct rlimit before {};
+        DescriptorLimit() {
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            struct rlimit few = before;
+            few.rlim_cur = 80;
+            ::setrlimit(RLIMIT_NOFILE, &few);
+        }
+        ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before); }
+    } limit;
+    const auto open_files = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit);
+        const auto open_before = open_files();
+        {
+            FileTransaction files(false);
+            for (uint8_t i = 0; i < 80; ++i) {
+                ASSERT_TRUE(files.add(path("file" + std::to_string(i)), Bytes{i}).ok());
+            }
+            EXPECT_EQ(names().size(), 80u) << "the temporary files";
+            EXPECT_LE(open_files() - open_before, 20);
+            if (commit) {
+                ASSERT_TRUE(files.commit().ok());
+            }
+        }
+        EXPECT_EQ(open_files(), open_before);
+        const std::vector<std::string> left = names();
+        EXPECT_EQ(left.size(), commit ? 80u : 0u);
+        for (const std::string& name : left) {
+            EXPECT_TRUE(read(name) == Bytes{static_cast<uint8_t>(std::stoi(name.substr(4)))});
+            std::filesystem::remove(path(name));
+        }
+    }
+}
+
+// Files written by a thread of their own: each buffer handed over comes back with the next
+// one, and a file that could not be written is the failure of what follows.
+TEST_F(FileTransactionTest, BackgroundWriterWritesInOrderAndKeepsTheFirstFailure) {
+    FileTransaction files(false);
+    {
+        BackgroundWriter writer(files);
+        Bytes buffer{1, 2, 3};
+        ASSERT_TRUE(writer.add(path("one"), buffer).ok());
+        buffer = {4};
+        ASSERT_TRUE(writer.add(path("two"), buffer).ok());
+        EXPECT_TRUE(buffer == (Bytes{1, 2, 3})) << "the first file's buffer, given back";
+        ASSERT_TRUE(writer.finish().ok());
+    }
+    ASSERT_TRUE(files.commit().ok());
+    EXPECT_TRUE(read("one") == (Bytes{1, 2, 3}));
+    EXPECT_TRUE(read("two") == Bytes{4});
+
+    FileTransaction failing(false);
+    BackgroundWriter writer(failing);
+    Bytes buffer{5};
+    ASSERT_TRUE(writer.add(path("none/three"), buffer).ok());
+    const std::string cannot = path("none/three") + ": cannot create: No such file or directory";
+    EXPECT_EQ(writer.add(path("four"), buffer).message, cannot);
+    EXPECT_EQ(writer.finish().message, cannot);
 }
 
 TEST_F(FileTransactionTest, ForceReplacesAndLeavesNoOldCopy) {

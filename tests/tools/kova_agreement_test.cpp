@@ -212,7 +212,7 @@ std::vector<OddArchive> odd_archives() {
     Bytes too_long = exact;
     too_long.resize(20000, 0x00);
 
-    std::vector<OddArchive> cases(17);
+    std::vector<OddArchive> cases(19);
     cases[0].what = "a clean archive";
     cases[1].what = "an unknown encoding keeps the previous track";
     cases[1].data.record(5, unknown, same_track());
@@ -270,6 +270,14 @@ std::vector<OddArchive> odd_archives() {
     cases[16].what = "a data header without the signature is not opened";
     cases[16].touch = [](Bytes& file, std::size_t) { file[0] = 'k'; };
     cases[16].good = false;
+    // Behind a raw track (every fourth one from track 1 on), whose bytes kovatool need not keep
+    // when the next record replaces them whole.
+    cases[17].what = "packed data short of the track keeps the rest of a raw track before it";
+    cases[17].data.record(6, packed_record({0x00, 0x10, 0x5A}), front(Bytes(16, 0x5A)));
+    cases[17].noted = true;
+    cases[18].what = "an unknown encoding keeps a raw track before it";
+    cases[18].data.record(10, unknown, same_track());
+    cases[18].noted = true;
     return cases;
 }
 

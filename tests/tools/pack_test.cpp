@@ -34,7 +34,8 @@ TEST_F(PackTest, RefusedInputsWriteNothing) {
         {"an image of no diskette size",
          {path("odd.img")},
          exit_refused,
-         path("odd.img") + ": 1000 bytes is not the size of a diskette image"},
+         path("odd.img") + ": 1000 bytes is not the size of a diskette image (160K, 180K, 320K, "
+                           "360K, 720K, 1.2M, 1.44M)"},
         {"a description of 60 characters",
          {"--description", std::string(60, 'd'), path("disk.img")},
          exit_refused,
@@ -100,6 +101,45 @@ TEST_F(PackTest, SetNumbersItsMembersAndNeverOverwritesUnasked) {
                   .code,
               0);
     EXPECT_FALSE(read("out/DEMO._01") == before);
+}
+
+// Every input of a set is checked before anything is made: a bad third input is reported, not
+// the directory that cannot be made for the first archive.
+TEST_F(PackTest, EveryInputIsCheckedBeforeAnythingIsMade) {
+    write("odd.img", Bytes(1000, 0));
+    write("small.img", Bytes(368640, 0));
+    write_text("good.txt", "Label\n");
+    write_text("long.txt", std::string(721, 'x'));
+    write_text("file", "");  // where the directory's parent should be
+    const std::string disk = path("disk.img");
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {"the third image of no diskette size",
+         {disk, disk, path("odd.img")},
+         path("odd.img") + ": 1000 bytes is not the size of a diskette image (160K, 180K, 320K, "
+                           "360K, 720K, 1.2M, 1.44M)"},
+        {"the third label text too long",
+         {"--label", path("good.txt"), "--label", path("good.txt"), "--label", path("long.txt"),
+          disk, disk, disk},
+         path("long.txt") + ": 721 characters, at most 720 fit"},
+        {"the third label image of another format",
+         {"--label-image", disk, "--label-image", disk, "--label-image", path("small.img"), disk,
+          disk, disk},
+         path("small.img") + ": a 360K image, but the label diskette takes the format of " + disk +
+             ", 720K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"pack", "--set", "S", "--directory",
+                                              path("file/out")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Run pack = run(arguments);
+        EXPECT_EQ(pack.code, exit_refused);
+        EXPECT_EQ(pack.err, "kovatool pack: " + c.message + "\n");
+    }
 }
 
 TEST_F(PackTest, EveryCommandHasHelpWithTheExitCodes) {

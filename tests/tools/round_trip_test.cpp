@@ -1,21 +1,14 @@
-#include <random>
 
 #include "archive/checksum.h"
 #include "archive/image_reader.h"
+#include "random_bytes.h"
 #include "tool_fixture.h"
 #include "tools/disk_formats.h"
 
 namespace kova::tool {
 namespace {
 
-Bytes random_bytes(std::size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes) {
-        byte = static_cast<uint8_t>(random());
-    }
-    return bytes;
-}
+using test::random_bytes;
 
 class RoundTripTest : public ToolTest {
   protected:
@@ -47,8 +40,9 @@ class RoundTripTest : public ToolTest {
         EXPECT_EQ(read_back.data.header.media_type(), format.media_type);
         // Two records per cylinder, whatever the heads, and the checksum over all of them.
         EXPECT_EQ(read_back.data.image.size(), format.geometry.image_bytes());
+        std::vector<uint8_t> scratch;
         EXPECT_EQ(read_back.data.header.stored_checksum(),
-                  image_checksum(archive_image_of(format, image)));
+                  image_checksum(archive_image_of(format, image, scratch)));
 
         EXPECT_EQ(run({"verify", path("A._01")}).code, 0);
         const Run extract = run({"extract", "--force", path("A._01"), "-o", path("out.img")});

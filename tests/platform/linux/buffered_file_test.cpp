@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <random>
 #include <vector>
 
+#include "random_bytes.h"
 #include "temporary_directory.h"
 
 namespace kova::linux_provider {
@@ -50,12 +50,7 @@ class BufferedFileTest : public testing::Test {
 };
 
 Bytes random_bytes(std::size_t count) {
-    std::mt19937 random(3);
-    Bytes bytes(count);
-    for (uint8_t& byte : bytes) {
-        byte = static_cast<uint8_t>(random());
-    }
-    return bytes;
+    return test::random_bytes(count, 3);
 }
 
 // Reads of every size the programs make, in the order a record stream makes them, across the

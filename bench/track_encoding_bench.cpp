@@ -1,0 +1,56 @@
+// Encoding the tracks of real diskettes as pack does, each benchmark going through all tracks
+// of one kind in turn (the corpus bench/run cuts from real diskettes, as for decoding):
+//
+//   pack_track/KIND     the shortest packed form of each track, with the encoder's buffers kept
+//   encode_track/KIND   the smallest record of each track: for "raw" tracks mostly the quick
+//                       look for runs that stores them raw without packing them
+//
+// Packing is a shortest path over the track's bytes whose every step hangs on the one before
+// it; these figures are what bounds pack on one processor.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "archive/archive_writer.h"
+#include "archive/packed_encoder.h"
+#include "track_corpus.h"
+
+namespace {
+
+using kova::bench::CorpusTrack;
+
+void pack(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
+    kova::PackedEncoder encoder;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.pack((*tracks)[next].bytes).data());
+        next = next + 1 == tracks->size() ? 0 : next + 1;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (*tracks)[0].bytes.size()));
+}
+
+void encode(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
+    kova::ArchiveEncoder encoder;
+    std::vector<uint8_t> record;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        record.clear();
+        encoder.append_track(record, (*tracks)[next].bytes);
+        benchmark::DoNotOptimize(record.data());
+        next = next + 1 == tracks->size() ? 0 : next + 1;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (*tracks)[0].bytes.size()));
+}
+
+const bool registered = [] {
+    for (const auto& [kind, tracks] : kova::bench::bench_corpus()) {
+        if (kind != "fill" && kind != "raw") {
+            benchmark::RegisterBenchmark(("pack_track/" + kind).c_str(), pack, &tracks);
+        }
+        benchmark::RegisterBenchmark(("encode_track/" + kind).c_str(), encode, &tracks);
+    }
+    return true;
+}();
+
+}  // namespace

@@ -17,12 +17,7 @@ mkdir "$E2E_WORK/set"
 make_stack "$E2E_WORK/stack" 2
 
 e2e_start "$E2E_WORK/set" -- --drive-a="$E2E_WORK/stack" /L
-e2e_wait_for "Choose the transfer type"
-e2e_keys Enter
-e2e_wait_for "You will need to have"
-e2e_expect_at 14 25 "  2 - 1.44 Mbyte"
-e2e_keys Enter
-e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
+to_first_prompt "  2 - 1.44 Mbyte"
 e2e_keys Enter
 e2e_wait_for "This KOVA archive file contains a diskette image of" 60
 e2e_keys Enter

@@ -6,8 +6,9 @@
 #   make_label TEXTFILE N            the label text of diskette N
 #   make_set DIR NAME COUNT          DIR/disk-N.img and the set NAME._01 .. in DIR/set
 #   make_stack DIR COUNT             COUNT blank 1.44 Mbyte images in DIR
-#   to_first_prompt                  all diskettes chosen on the overview, the media summary
-#                                    passed, the prompt for diskette 1 on the screen
+#   to_first_prompt [SUMMARY_LINE]   all diskettes chosen on the overview, the media summary
+#                                    (showing SUMMARY_LINE at row 14 when given) passed, the
+#                                    prompt for diskette 1 on the screen
 #   expect_listed IMAGE FILE...      mdir lists every FILE on IMAGE
 #   expect_written IMAGE SOURCE N    IMAGE is byte for byte SOURCE, and mdir lists the files
 #                                    that make_disk put on diskette N
@@ -57,6 +58,7 @@ to_first_prompt() {
     e2e_wait_for "Choose the transfer type"
     e2e_keys Enter
     e2e_wait_for "You will need to have"
+    [ $# -eq 0 ] || e2e_expect_at 14 25 "$1"
     e2e_keys Enter
     e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
 }

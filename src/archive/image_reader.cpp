@@ -22,8 +22,8 @@ void count_use(EncodingUse& use, std::size_t bytes) {
 // image, straight into the track's place in the image, with what a record leaves of the track
 // before it taken from that track's place.
 struct Reading {
-    Reading(ArchiveSource& source, ImageUse use, std::vector<ArchiveNote>& notes)
-        : source(source), use(use), notes(notes) {}
+    Reading(ArchiveSource& from, ImageUse wanted, std::vector<ArchiveNote>& noted)
+        : source(from), use(wanted), notes(noted) {}
 
     ArchiveSource& source;
     ImageUse use;

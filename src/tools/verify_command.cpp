@@ -101,14 +101,16 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, Too
         std::lock_guard lock(mutex);
         progressed.notify_one();
     };
+    // Drawn before any worker starts, so that the bar is seen even when they finish at once.
     ProgressBar bar(output, checks.size() > 1);
+    bar.draw(0, checks.size(), "files");
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < std::min<std::size_t>(jobs, checks.size()); ++i) {
         workers.emplace_back(work);
     }
     {
         std::unique_lock lock(mutex);
-        for (std::size_t drawn = SIZE_MAX; done < checks.size() && !interrupted();) {
+        for (std::size_t drawn = 0; done < checks.size() && !interrupted();) {
             if (drawn != done) {
                 drawn = done;
                 bar.draw(done, checks.size(), "files");

@@ -125,8 +125,8 @@ TEST_F(SetDiscoveryTest, FirstFileEndingBeforeItsDiskCountIsNotFound) {
     for (std::size_t length : {0, 1, 4, 10, 14}) {
         SCOPED_TRACE(length);
         test::TestPlatform fresh;
-        Platform platform = fresh.platform();
-        Kova run(platform);
+        Platform fresh_platform = fresh.platform();
+        Kova run(fresh_platform);
         std::vector<uint8_t> file = header_only_archive(1, 3);
         file.resize(length);
         fresh.dos.add_file("PROJECT._01", file);

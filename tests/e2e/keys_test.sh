@@ -21,23 +21,21 @@ alt_x=(1b 78)
 send() {
     tmux -L "$E2E_SOCKET" send-keys -t kova -H "$@"
 }
-bells() {
-    tr -cd '\a' <"$E2E_WORK/output" | wc -c
+# The beeps kova has made so far in this terminal, as the test counts them.
+beeps=0
+bells_reach() {
+    [ "$(e2e_bells)" -ge "$beeps" ]
 }
-# Sends the bytes of key WHAT and expects one beep and the screen as it was.
+# Sends the bytes of key WHAT and expects one beep and the screen as it was. A second beep that
+# comes late is caught by the count at the end.
 expect_beep() {
-    local what=$1 before count deadline
+    local what=$1 before
     shift
     before=$(e2e_screen)
-    count=$(bells)
+    beeps=$((beeps + 1))
     send "$@"
-    deadline=$((SECONDS + 5))
-    while [ "$(bells)" -le "$count" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "$TERM_NOW, $WHERE: $what did not beep"
-        sleep 0.05
-    done
-    sleep 0.2
-    [ "$(bells)" = $((count + 1)) ] || e2e_fail "$TERM_NOW, $WHERE: $what beeped more than once"
+    e2e_until "$TERM_NOW, $WHERE: $what did not beep" bells_reach
+    [ "$(e2e_bells)" = "$beeps" ] || e2e_fail "$TERM_NOW, $WHERE: $what beeped more than once"
     [ "$(e2e_screen)" = "$before" ] || e2e_fail "$TERM_NOW, $WHERE: $what changed the screen"
 }
 # Whether the overview's item TEXT on row ROW is the chosen one, in reverse (black on light grey,
@@ -67,7 +65,8 @@ for TERM_NOW in tmux-256color screen xterm-256color linux vt100; do
     e2e_start "$E2E_WORK/set" TERM=$TERM_NOW -- --drive-a="$E2E_WORK/stack" --type-a=1.44M \
         --printer="$E2E_WORK/labels.txt"
     e2e_wait_for "Choose the transfer type"
-    tmux -L "$E2E_SOCKET" pipe-pane -t kova "cat >>$E2E_WORK/output"
+    e2e_record_output
+    beeps=0
 
     WHERE="the set overview"
     expect_beep "keypad 2" "${keypad_2[@]}"
@@ -84,14 +83,11 @@ for TERM_NOW in tmux-256color screen xterm-256color linux vt100; do
         expect_beep "Alt-Left" 1b 5b 31 3b 33 44
     fi
     chosen 14 "All diskettes" || e2e_fail "$TERM_NOW: all diskettes are not chosen at first"
-    count=$(bells)
     send "${down[@]}"
-    sleep 0.3
-    chosen 15 "Selected diskettes" || e2e_fail "$TERM_NOW: Down did not move the choice"
+    e2e_until "$TERM_NOW: Down did not move the choice" chosen 15 "Selected diskettes"
     send "${up[@]}"
-    sleep 0.3
-    chosen 14 "All diskettes" || e2e_fail "$TERM_NOW: Up did not move the choice back"
-    [ "$(bells)" = "$count" ] || e2e_fail "$TERM_NOW: the cursor keys beeped"
+    e2e_until "$TERM_NOW: Up did not move the choice back" chosen 14 "All diskettes"
+    [ "$(e2e_bells)" = "$beeps" ] || e2e_fail "$TERM_NOW: the cursor keys beeped"
     send "${keypad_enter[@]}"
     e2e_wait_for "You will need to have"
 
@@ -107,11 +103,7 @@ for TERM_NOW in tmux-256color screen xterm-256color linux vt100; do
         expect_beep "Shift-F5" "${shift_f5[@]}"
         [ ! -s "$E2E_WORK/labels.txt" ] || e2e_fail "$TERM_NOW: Shift-F5 printed the label"
         send "${f5[@]}"
-        deadline=$((SECONDS + 5))
-        until grep -q "KOVA TEST SET" "$E2E_WORK/labels.txt" 2>/dev/null; do
-            [ $SECONDS -lt $deadline ] || e2e_fail "$TERM_NOW: F5 printed no label"
-            sleep 0.05
-        done
+        e2e_until "$TERM_NOW: F5 printed no label" grep -q "KOVA TEST SET" "$E2E_WORK/labels.txt"
     fi
     send "${keypad_enter[@]}"
     e2e_wait_for "An incorrect diskette type is in the target drive."
@@ -121,11 +113,15 @@ for TERM_NOW in tmux-256color screen xterm-256color linux vt100; do
     expect_beep "Alt-x" "${alt_x[@]}"
     ((${#shift_f5[@]} == 0)) || expect_beep "Shift-F5" "${shift_f5[@]}"
     e2e_keys Escape
-    code=$(e2e_wait_exit 3)
+    code=$(e2e_wait_exit)
     [ "$code" = 1 ] || e2e_fail "$TERM_NOW: exit code $code after Esc, expected 1"
     e2e_expect_given_back
     [ "$(keypad_flags)" = "0 0" ] || e2e_fail "$TERM_NOW: keypad left in application mode"
     [ "$(e2e_row 0)" = "KOVA:  Transfer incomplete." ] || e2e_fail "$TERM_NOW: '$(e2e_row 0)'"
+    # Everything kova wrote is in the file once its last line is: no key beeped twice.
+    e2e_until "$TERM_NOW: the final message was not recorded" \
+        grep -q "Transfer incomplete" "$E2E_WORK/output"
+    [ "$(e2e_bells)" = "$beeps" ] || e2e_fail "$TERM_NOW: $(e2e_bells) beeps, expected $beeps"
     tmux -L "$E2E_SOCKET" kill-session -t kova
 done
 

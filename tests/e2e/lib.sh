@@ -10,6 +10,13 @@
 #   e2e_row N [-e]                row N (0-based)
 #   e2e_wait_for TEXT [SECONDS]   waits until TEXT is on the screen
 #   e2e_wait_exit [SECONDS]       waits until kova has ended; prints its exit code
+#   e2e_until WHAT COMMAND...     runs COMMAND until it succeeds; fails with WHAT after the
+#                                 default timeout
+#   e2e_record_output             from now on, what kova writes to the terminal is kept in
+#                                 $E2E_WORK/output
+#   e2e_bells                     the beeps in it so far
+#   e2e_send_taken HEX...         sends the bytes HEX... to kova's terminal (send-keys -H) and
+#                                 waits until kova has read them all
 #   e2e_expect_at ROW COL TEXT    TEXT stands at row ROW from column COL (0-based, characters)
 #   e2e_expect_given_back         the terminal's mode, normal screen and cursor as before kova
 #   e2e_fail MESSAGE, e2e_skip MESSAGE
@@ -107,6 +114,52 @@ e2e_wait_for() {
         [ $SECONDS -lt $deadline ] || e2e_fail "'$text' did not appear within ${timeout}s"
         sleep 0.1
     done
+}
+
+e2e_until() {
+    local what=$1 deadline=$((SECONDS + E2E_DEFAULT_TIMEOUT))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "$what (waited ${E2E_DEFAULT_TIMEOUT}s)"
+        sleep 0.05
+    done
+}
+
+# The file exists before anything reads it; tmux has the pipe in place when pipe-pane returns,
+# so nothing written after that is missed, though it may reach the file a little later.
+e2e_record_output() {
+    : >"$E2E_WORK/output"
+    tmux -L "$E2E_SOCKET" pipe-pane -t kova "cat >>$(printf '%q' "$E2E_WORK/output")"
+}
+
+e2e_bells() {
+    tr -cd '\a' <"$E2E_WORK/output" | wc -c
+}
+
+# The bytes waiting in the input of kova's terminal (FIONREAD on the pane's tty, opened without
+# becoming its controlling terminal).
+e2e_input_waiting() {
+    local tty
+    tty=$(tmux -L "$E2E_SOCKET" display-message -p -t kova '#{pane_tty}')
+    perl -MFcntl -e 'sysopen(my $tty, $ARGV[0], O_RDONLY | O_NOCTTY | O_NONBLOCK) or die "$!\n";
+        my $count = pack("L", 0); ioctl($tty, 0x541B, $count) or die "$!\n";
+        print unpack("L", $count), "\n"' "$tty"
+}
+
+e2e_input_waiting_is() {
+    [ "$(e2e_input_waiting)" = "$1" ]
+}
+
+# kova is stopped while the bytes travel through tmux, so that their arrival in its terminal
+# can be seen before it reads them.
+e2e_send_taken() {
+    local pid
+    pid=$(cat "$E2E_WORK/pid")
+    kill -STOP "$pid"
+    tmux -L "$E2E_SOCKET" send-keys -t kova -H "$@"
+    e2e_until "the $# bytes sent did not arrive" e2e_input_waiting_is $#
+    kill -CONT "$pid"
+    e2e_until "kova did not read the bytes sent" e2e_input_waiting_is 0
 }
 
 e2e_wait_exit() {

@@ -41,16 +41,21 @@ e2e_expect_at 11 9 "$(printf '%60s' '')"
 e2e_expect_at 16 9 "$(printf '%60s' '')"
 e2e_expect_at 23 1 "$(printf '%78s' '')"
 before=$(e2e_screen)
+e2e_record_output
+beeped() {
+    [ "$(e2e_bells)" -ge "$1" ]
+}
 
 # Enter only beeps: the screen stays and kova keeps waiting.
 e2e_keys Enter
-sleep 0.5
+e2e_until "Enter did not beep" beeped 1
 [ ! -f "$E2E_WORK/exit_code" ] || e2e_fail "Enter ended kova"
 [ "$(e2e_screen)" = "$before" ] || e2e_fail "Enter changed the screen"
 
-# Ctrl-C is the break key, not the end of the program: the alert waits for Esc all the same.
+# Ctrl-C is the break key, not the end of the program: the alert beeps and waits for Esc all
+# the same.
 e2e_keys C-c
-sleep 0.5
+e2e_until "Ctrl-C did not beep" beeped 2
 [ ! -f "$E2E_WORK/exit_code" ] || e2e_fail "Ctrl-C ended kova"
 [ "$(e2e_screen)" = "$before" ] || e2e_fail "Ctrl-C changed the screen"
 

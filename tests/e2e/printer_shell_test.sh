@@ -8,7 +8,9 @@ source "$(dirname "$0")/sets.sh"
 e2e_init
 sets_init
 make_set "$E2E_WORK" PRINT 1
-printf '#!/bin/sh\necho "$0 $#" >"%s/shell-mark"\nsleep 1\nexit 0\n' "$E2E_WORK" >"$E2E_WORK/shell"
+# The shell runs until the test has seen kova's line above it.
+printf '#!/bin/sh\necho "$0 $#" >"%s/shell-mark"\nwhile [ ! -f "%s/seen" ]; do sleep 0.05; done\n' \
+    "$E2E_WORK" "$E2E_WORK" >"$E2E_WORK/shell"
 chmod +x "$E2E_WORK/shell"
 
 e2e_start "$E2E_WORK/set" COMSPEC="$E2E_WORK/shell" -- \
@@ -19,8 +21,11 @@ e2e_wait_for "You will need to have"
 before=$(e2e_screen)
 e2e_keys F9
 e2e_wait_for "Type EXIT to return to KOVA"
-e2e_wait_for "You will need to have"
-[ "$(e2e_screen)" = "$before" ] || e2e_fail "the summary did not come back as it was"
+touch "$E2E_WORK/seen"
+screen_is_before() {
+    [ "$(e2e_screen)" = "$before" ]
+}
+e2e_until "the summary did not come back as it was" screen_is_before
 [ "$(cat "$E2E_WORK/shell-mark" 2>/dev/null)" = "$E2E_WORK/shell 0" ] ||
     e2e_fail "COMSPEC did not run as a shell without arguments: $(cat "$E2E_WORK/shell-mark" 2>&1)"
 
@@ -32,7 +37,7 @@ for copy in 1 2; do
     printf 'KOVA TEST SET\r\nDiskette 1\r\nMade by the end-to-end tests\r\n'
     printf '\r\n%.0s' 1 2 3 4 5 6
 done >"$E2E_WORK/expected.out"
-deadline=$((SECONDS + 10))
+deadline=$((SECONDS + E2E_DEFAULT_TIMEOUT))
 while ! cmp -s "$E2E_WORK/printer.out" "$E2E_WORK/expected.out"; do
     [ $SECONDS -lt $deadline ] ||
         e2e_fail "printed: $(od -c "$E2E_WORK/printer.out" 2>&1 | head -20)"

@@ -30,15 +30,13 @@ e2e_wait_for "Choose the transfer type"
 before=$(e2e_screen)
 tmux -L "$E2E_SOCKET" resize-window -t kova -x 70 -y 20
 e2e_wait_for "please make it larger"
-# Down, then keypad Enter and Enter, as the terminal sends them.
-tmux -L "$E2E_SOCKET" send-keys -t kova -H 1b 4f 42
-tmux -L "$E2E_SOCKET" send-keys -t kova -H 1b 4f 4d
-e2e_keys Enter
-sleep 0.5
+# Down, then keypad Enter and Enter, as the terminal sends them, read while it is too small.
+e2e_send_taken 1b 4f 42 1b 4f 4d 0d
 tmux -L "$E2E_SOCKET" resize-window -t kova -x 80 -y 25
-e2e_wait_for "Choose the transfer type"
-sleep 0.3
-[ "$(e2e_screen)" = "$before" ] || e2e_fail "keys typed while the terminal was too small acted"
+screen_is_before() {
+    [ "$(e2e_screen)" = "$before" ]
+}
+e2e_until "keys typed while the terminal was too small acted" screen_is_before
 e2e_row 14 -e | grep -qE $'\e\\[30m\e\\[47m All diskettes' ||
     e2e_fail "Down typed while the terminal was too small moved the choice"
 tmux -L "$E2E_SOCKET" resize-window -t kova -x 70 -y 20

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "scenario.h"
 
 namespace kova::test {
@@ -260,7 +261,7 @@ TEST_P(PromptLayoutTest, LabelPanelHeadingDriveBoxAndLetter) {
 INSTANTIATE_TEST_SUITE_P(BothLayouts, PromptLayoutTest,
                          ::testing::Values(Layout{"FiveAndAQuarterInch", k360, 4, 5, 12, 53},
                                            Layout{"ThreeAndAHalfInch", k1440, 3, 4, 14, 54}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name<Layout>);
 
 TEST_F(DriveChoiceTest, ProgressLinesInTheDriveBoxAndAReverseBlockAfterwards) {
     set_drives(drive_type_360k, drive_type_none);
@@ -342,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"ThreeLines", "a\nb\nc\n", "a\r\nb\r\nc\r\n" + crlf(6)},
                       PrintCase{"TenLines", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n",
                                 "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n" + crlf(1)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name<PrintCase>);
 
 TEST_F(DriveChoiceTest, PrintingTwiceThenAPrinterNotReadyOrNotThereOnlyBeeps) {
     prepare(drive_type_360k, drive_type_none, k360);

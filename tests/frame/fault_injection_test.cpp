@@ -599,7 +599,10 @@ TEST_P(FaultInjectionTest, EveryDisketteHoldsItsImageOrIsInvalidOrUntouched) {
     EXPECT_LT(cut, seeds.size() / 10 + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, FaultInjectionTest, ::testing::Range(0u, shards));
+INSTANTIATE_TEST_SUITE_P(Shards, FaultInjectionTest, ::testing::Range(0u, shards),
+                         [](const ::testing::TestParamInfo<unsigned>& test) {
+                             return "Shard" + std::to_string(test.param);
+                         });
 
 }  // namespace
 }  // namespace kova::test

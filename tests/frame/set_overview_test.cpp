@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "run/kova.h"
 #include "scenario.h"
 
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"LabelsToo", {"/L"}, {"  2 - 720 Kbyte", "  6 - 1.44 Mbyte"}},
         CountCase{"LabelsTooAndOnly", {"/l", "/LO"}, {"  1 - 720 Kbyte", "  3 - 1.44 Mbyte"}},
         CountCase{"LabelsOnly", {"/lo"}, {"  1 - 720 Kbyte", "  3 - 1.44 Mbyte"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name<CountCase>);
 
 TEST_F(SetOverviewTest, ALargeSetCountsPastNinetyNine) {
     std::vector<Member> members(130, of_type(k360));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "run/kova.h"
 #include "scenario.h"
 
@@ -213,7 +214,7 @@ TEST_P(DriveFailureTest, ATrackWriteFailingAtCylinderZeroHeadOne) {
 INSTANTIATE_TEST_SUITE_P(Answers, DriveFailureTest,
                          ::testing::Values(DriveFailureCase{"Enter", enter, 0, 2},
                                            DriveFailureCase{"Esc", esc, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name<DriveFailureCase>);
 
 struct ChecksumCase {
     const char* name;
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ChecksumErrorTest,
                          // the run incomplete.
                          ::testing::Values(ChecksumCase{"Enter", enter, 1, 2},
                                            ChecksumCase{"Esc", esc, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name<ChecksumCase>);
 
 TEST_F(SetRunTest, ABreakDuringCylinderFiveFinishesItAndInvalidatesTheDiskette) {
     add_set({Member{}});

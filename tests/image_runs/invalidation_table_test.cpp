@@ -139,8 +139,8 @@ TEST_P(InvalidationTableTest, DosSeesNoFileAfterAnyFailureOnAnyLayouts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, InvalidationTableTest, ::testing::ValuesIn(double_sided_formats),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::to_string(diskette_format(info.param).kilobytes) + "K";
+                         [](const ::testing::TestParamInfo<int>& test) {
+                             return std::to_string(diskette_format(test.param).kilobytes) + "K";
                          });
 
 }  // namespace

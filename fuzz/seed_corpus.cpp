@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
     write_seeds(directory, "packed_decoder", packed_decoder_seeds());
     write_seeds(directory, "packed_fast_path", packed_decoder_seeds());
     write_seeds(directory, "packed_round_trip", packed_round_trip_seeds());
+    write_seeds(directory, "packed_encoder", packed_round_trip_seeds());
     write_seeds(directory, "archive_header", archive_header_seeds());
     write_seeds(directory, "track_stream", track_stream_seeds());
     write_seeds(directory, "boot_sector", boot_sector_seeds());

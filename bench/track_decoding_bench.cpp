@@ -170,8 +170,7 @@ const bool registered = [] {
                     ("decode_packed/" + std::string(decoder.name) + "/" + kind).c_str(), decode,
                     &tracks, decoder.decoder);
             }
-            benchmark::RegisterBenchmark(("walk_pairs/" + kind).c_str(), walk, &tracks,
-                                         pair_count);
+            benchmark::RegisterBenchmark(("walk_pairs/" + kind).c_str(), walk, &tracks, pair_count);
             benchmark::RegisterBenchmark(("walk_runs/" + kind).c_str(), walk, &tracks, run_count);
         }
         benchmark::RegisterBenchmark(("read_record/" + kind).c_str(), read_record, &tracks, kind);

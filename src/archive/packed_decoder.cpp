@@ -52,9 +52,11 @@ void fill_run(uint8_t* to, uint8_t value, std::size_t count) {
 // The vector decoders take whole pairs from `in` and `out` on while no fault is possible in the
 // next one: its copy run and the pieces read for it, its repeat run, and the track bytes the two
 // may produce with a piece to spare, all lie inside both buffers. No run needs a test of its own
-// there. Each run is stored in plain pieces of a vector's width, the first one where the run
-// starts and the later ones of a long run at aligned places, the last one reaching past the
-// run's end by less than a piece: the runs behind it store those bytes again. So while the
+// there. Each run is stored in plain pieces of a vector's width, from where it starts, the last
+// one reaching past the run's end by less than a piece: the runs behind it store those bytes
+// again. (Masked stores cost as much as plain ones; what plain ones save is the test and the
+// mask. Storing the pieces of long runs at aligned places helped tracks of long runs and cost
+// tracks of text more.) So while the
 // interior runs, nothing at or past `out` + width has been written, and `kept` holds the bytes
 // of [out, out + width) as they were before decoding. When the data ends soon behind the
 // interior, the exact decoder produces fewer bytes than the pieces reached, and the bytes
@@ -87,29 +89,19 @@ constexpr bool writes_inside(std::size_t out, std::size_t step, std::size_t limi
 #define KOVA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
 #define KOVA_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-// The offset in a run at `to` of its second piece of `width` bytes, the first aligned place past
-// `to`: a long run's pieces but the first are stored aligned, the last ending less than `width`
-// bytes past the run.
-inline std::size_t second_piece(const uint8_t* to, std::size_t width) {
-    const auto start = reinterpret_cast<uintptr_t>(to);
-    return ((start + width) & ~uintptr_t{width - 1}) - start;
-}
-
+// A run of `count` bytes (0 to 255) is stored at `to` in pieces of a vector's width, the first
+// always, the last ending less than a piece past the run.
 KOVA_AVX512 void copy_avx512(uint8_t* to, const uint8_t* from, std::size_t count) {
     _mm512_storeu_si512(to, _mm512_loadu_si512(from));
-    if (count > 64) {
-        for (std::size_t at = second_piece(to, 64); at < count; at += 64) {
-            _mm512_store_si512(to + at, _mm512_loadu_si512(from + at));
-        }
+    for (std::size_t at = 64; at < count; at += 64) {
+        _mm512_storeu_si512(to + at, _mm512_loadu_si512(from + at));
     }
 }
 
 KOVA_AVX512 void fill_avx512(uint8_t* to, __m512i value, std::size_t count) {
     _mm512_storeu_si512(to, value);
-    if (count > 64) {
-        for (std::size_t at = second_piece(to, 64); at < count; at += 64) {
-            _mm512_store_si512(to + at, value);
-        }
+    for (std::size_t at = 64; at < count; at += 64) {
+        _mm512_storeu_si512(to + at, value);
     }
 }
 
@@ -167,19 +159,15 @@ KOVA_AVX2 __m256i load_avx2(const uint8_t* at) {
 
 KOVA_AVX2 void copy_avx2(uint8_t* to, const uint8_t* from, std::size_t count) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), load_avx2(from));
-    if (count > 32) {
-        for (std::size_t at = second_piece(to, 32); at < count; at += 32) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(to + at), load_avx2(from + at));
-        }
+    for (std::size_t at = 32; at < count; at += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), load_avx2(from + at));
     }
 }
 
 KOVA_AVX2 void fill_avx2(uint8_t* to, __m256i value, std::size_t count) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
-    if (count > 32) {
-        for (std::size_t at = second_piece(to, 32); at < count; at += 32) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(to + at), value);
-        }
+    for (std::size_t at = 32; at < count; at += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), value);
     }
 }
 
@@ -206,11 +194,9 @@ KOVA_AVX2 __m256i keep_on_avx2(__m256i kept, const uint8_t* at, std::size_t step
 }
 
 __attribute__((target("avx2"))) std::size_t decode_interior_avx2(const uint8_t* packed,
-                                                                  std::size_t end, uint8_t* track,
-                                                                  std::size_t limit,
-                                                                  std::size_t& in,
-                                                                  std::size_t& out,
-                                                                  uint8_t* saved) {
+                                                                 std::size_t end, uint8_t* track,
+                                                                 std::size_t limit, std::size_t& in,
+                                                                 std::size_t& out, uint8_t* saved) {
     constexpr std::size_t width = 32;
     std::size_t i = in;
     std::size_t o = out;

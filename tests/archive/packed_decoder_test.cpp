@@ -278,7 +278,8 @@ TEST(FastDecodeTest, BytesPastShortDataKeepTheirValueBehindTheInterior) {
         EXPECT_EQ(result.produced, 400u);
         EXPECT_EQ(track[398], 199);
         EXPECT_EQ(track[399], 0xEE);
-        EXPECT_TRUE(std::all_of(track.begin() + 400, track.end(), [](uint8_t b) { return b == 0x77; }));
+        EXPECT_TRUE(
+            std::all_of(track.begin() + 400, track.end(), [](uint8_t b) { return b == 0x77; }));
     }
 }
 

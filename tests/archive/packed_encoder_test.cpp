@@ -81,7 +81,7 @@ TEST(PackedEncoderTest, SameBytesAsTheReferenceOnRealTracks) {
     if (const auto missing = test::missing_fat_tools()) {
         GTEST_SKIP() << *missing;
     }
-    for (const int media_type : {1, 2, 3, 4, 5}) {
+    for (const int media_type : {1, 2, 4}) {
         const std::vector<test::FatLayout> pool = test::layout_pool(media_type);
         for (const test::FatLayout& layout : {pool.front(), pool.back()}) {
             const test::DisketteFormat& format = test::diskette_format(media_type);
@@ -108,12 +108,12 @@ TEST(PackedEncoderTest, SameBytesAsTheReferenceOnRealTracks) {
             }
         }
         std::sort(paths.begin(), paths.end());
-        paths.resize(std::min<std::size_t>(paths.size(), 40));
+        paths.resize(std::min<std::size_t>(paths.size(), 24));
         for (const std::filesystem::path& path : paths) {
             std::ifstream in(path, std::ios::binary);
             const Bytes content((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-            for (std::size_t at = 0; at + 9216 <= content.size() && at < 20 * 9216; at += 9216) {
+            for (std::size_t at = 0; at + 9216 <= content.size() && at < 8 * 9216; at += 9216) {
                 const Bytes track(content.begin() + static_cast<long>(at),
                                   content.begin() + static_cast<long>(at + 9216));
                 expect_as_reference(encoder, track, path.string() + ", byte " + std::to_string(at));

@@ -50,18 +50,18 @@ void fill_run(uint8_t* to, uint8_t value, std::size_t count) {
 }
 
 // The vector decoders take whole pairs from `in` and `out` on while no fault is possible in the
-// next one: its copy run and the pieces read for it, its repeat run, and the track bytes the two
-// may produce with a piece to spare, all lie inside both buffers. No run needs a test of its own
-// there. Each run is stored in plain pieces of a vector's width, from where it starts, the last
-// one reaching past the run's end by less than a piece: the runs behind it store those bytes
-// again. (Masked stores cost as much as plain ones; what plain ones save is the test and the
-// mask. Storing the pieces of long runs at aligned places helped tracks of long runs and cost
-// tracks of text more.) So while the
-// interior runs, nothing at or past `out` + width has been written, and `kept` holds the bytes
-// of [out, out + width) as they were before decoding. When the data ends soon behind the
-// interior, the exact decoder produces fewer bytes than the pieces reached, and the bytes
-// behind it get their old values back from `kept`. Returns the width, `kept` stored in `saved`,
-// or 0 when the interior took nothing.
+// next one: as soon as its counts are read, a pair is tested for whether the pieces it reads and
+// stores lie inside both buffers, tests that fail only near their ends and that the processor
+// predicts, so that no run needs a test of its own. Each run is stored in plain pieces of a
+// vector's width from where it starts, the last one reaching past the run's end by less than a
+// piece: the runs behind it store those bytes again. (Masked stores cost as much as plain ones;
+// what plain ones save is the test and the mask. Storing the pieces of long runs at aligned
+// places helped tracks of long runs and cost tracks of text more.) So while the interior runs,
+// nothing at or past `out` + width has been written, and `kept` holds the bytes of [out, out +
+// width) as they were before decoding. When the data ends soon behind the interior, the exact
+// decoder produces fewer bytes than the pieces reached, and the bytes behind it get their old
+// values back from `kept`. Returns the width, `kept` stored in `saved`, or 0 when the interior
+// took nothing.
 using InteriorDecoder = std::size_t (*)(const uint8_t* packed, std::size_t end, uint8_t* track,
                                         std::size_t limit, std::size_t& in, std::size_t& out,
                                         uint8_t* saved);

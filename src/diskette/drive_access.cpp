@@ -35,9 +35,9 @@ int read_sector(Kova& kova, uint16_t sector) {
     return read ? 0 : 1;
 }
 
-int write_sector(Kova& kova, uint16_t sector, std::span<const uint8_t, sector_bytes> buffer) {
+int write_sectors(Kova& kova, uint16_t first, std::span<const uint8_t> sectors) {
     bool written =
-        kova.platform.disk.absolute_write(kova.diskette.target_drive_index, sector, buffer);
+        kova.platform.disk.absolute_write(kova.diskette.target_drive_index, first, sectors);
     return written ? 0 : 1;
 }
 

@@ -111,6 +111,13 @@ int transfer_image(Kova& kova, Image image) {
             }
         }
     }
+    // A diskette invalidated on the way (a failed archive read answered with Enter) took tracks
+    // after that, which may have brought its files back: it stays failed whatever comes next,
+    // so the invalidation is made again after the last of them.
+    const bool failed_on_the_way = kova.diskette.invalidations != invalidations;
+    if (writing && failed_on_the_way) {
+        invalidate_diskette(kova);
+    }
     // Tracks read back may still be on their way to the medium (an image file's pages, a
     // drive's cache): a diskette whose writes cannot be put there does not hold its image.
     if (writing && reset_disk(kova) != 0) {
@@ -122,19 +129,22 @@ int transfer_image(Kova& kova, Image image) {
     }
     if (writing && sum != header.stored_checksum()) {
         kova.diskette.image_missing = flag_on;
-        if (image == Image::data) {
-            invalidate_diskette(kova);
-        } else {
-            clear_first_track(kova);
+        // One invalidated on the way was made unusable after its last track already.
+        if (!failed_on_the_way) {
+            if (image == Image::data) {
+                invalidate_diskette(kova);
+            } else {
+                clear_first_track(kova);
+            }
         }
         if (message_dialog(kova, msg_checksum_error) == dialog_esc) {
             return 1;
         }
     }
-    // A failed archive read answered with Enter invalidated the diskette, and the tracks
-    // written after it do not make it valid again, whatever the sum says. A data image that was
-    // only passed over is damaged all the same: the label image behind it may be lost with it.
-    if (kova.diskette.invalidations != invalidations) {
+    // The tracks written after a failed archive read do not make the diskette valid again,
+    // whatever the sum says. A data image that was only passed over is damaged all the same:
+    // the label image behind it may be lost with it.
+    if (failed_on_the_way) {
         kova.diskette.image_missing = flag_on;
     }
     clear_window(kova, drive_box, kova.ui.attr_reverse);

@@ -51,9 +51,12 @@ class DiskServices {
     virtual bool absolute_read(uint8_t drive, uint16_t sector,
                                std::span<uint8_t, sector_bytes> buffer) = 0;
 
-    // INT 26h, one sector from `buffer`. False for any failure (write protect included).
+    // INT 26h: CX = `sectors.size() / 512` whole sectors from `sectors`, from logical sector
+    // DX = `sector` on. False for any failure (write protect included, a count of 0, a size
+    // that is not whole sectors, a sector past the medium), after which the sectors concerned
+    // may hold anything.
     virtual bool absolute_write(uint8_t drive, uint16_t sector,
-                                std::span<const uint8_t, sector_bytes> buffer) = 0;
+                                std::span<const uint8_t> sectors) = 0;
 
     // INT 21h function 440Dh: BL = `drive_number` (1 = A:, 2 = B:), CH = `category`, CL =
     // `minor`, DS:DX = `block`. Far addresses inside the block are resolved through `memory`.

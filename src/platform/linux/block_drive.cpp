@@ -224,7 +224,12 @@ bool BlockDrive::write_sectors(uint32_t first, std::span<const uint8_t> data) {
     }
     std::memcpy(buffer_.get() + blocks.skip, data.data(), data.size());
     written_ = true;
-    return device_io(blocks.offset, blocks.bytes, true);
+    errno = 0;
+    if (!device_io(blocks.offset, blocks.bytes, true)) {
+        write_error_ = errno != 0 ? std::strerror(errno) : "the device took less than was written";
+        return false;
+    }
+    return true;
 }
 
 bool BlockDrive::flush(FlushPoint point) {
@@ -234,6 +239,9 @@ bool BlockDrive::flush(FlushPoint point) {
     // Direct I/O passes the page cache, but the device may still hold the data in its own
     // write cache: fdatasync makes it write them to the medium.
     bool synced = fdatasync(fd_) == 0;
+    if (!synced) {
+        write_error_ = std::strerror(errno);
+    }
     if (point == FlushPoint::before_read) {
         // The floppy driver answers reads from its own track buffer, so the buffer is flushed
         // before a read-back; BLKFLSBUF needs CAP_SYS_ADMIN and is only tried.

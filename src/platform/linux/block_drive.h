@@ -52,6 +52,7 @@ class BlockDrive : public LinuxDrive {
     std::string diskette_path() const override { return path_; }
     // No diskette in the device, one that cannot be read, or a medium of no diskette's size.
     std::string why_empty() const override;
+    std::string write_error() const override { return write_error_; }
 
     Content content() const { return content_; }
     // Why the device holds no diskette, in words that follow its path ("no diskette in the
@@ -83,7 +84,8 @@ class BlockDrive : public LinuxDrive {
     std::optional<MediumGeometry> geometry_;
     Content content_ = Content::no_medium;
     int open_error_ = 0;  // errno of the failed open, for cannot_open
-    uint64_t size_ = 0;   // of the medium, for size_of_no_format
+    std::string write_error_;
+    uint64_t size_ = 0;  // of the medium, for size_of_no_format
     bool read_only_ = false;
     bool written_ = false;  // since the drive's caches were last flushed
     uint32_t block_bytes_ = 512;

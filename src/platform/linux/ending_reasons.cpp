@@ -95,6 +95,26 @@ std::string unreadable_diskette_reason(char letter, LinuxDrive* drive) {
            ") cannot be read";
 }
 
+std::string archive_read_reason(unsigned disk_number, const std::string& name,
+                                const std::string& error) {
+    return "diskette #" + std::to_string(disk_number) + " was not counted as written: a read of " +
+           shown(name) + " failed" + (error.empty() ? "" : " (" + shown(error) + ")");
+}
+
+std::string not_made_unusable_reason(unsigned disk_number, const std::string& name, char letter,
+                                     LinuxDrive* drive) {
+    std::string where = drive_name(letter);
+    std::string why;
+    if (drive != nullptr) {
+        where += " (" + shown(drive->diskette_path()) + ")";
+        if (std::string error = drive->write_error(); !error.empty()) {
+            why = ": writing to it failed (" + shown(error) + ")";
+        }
+    }
+    return "diskette #" + std::to_string(disk_number) + " of " + shown(name) + " in " + where +
+           " could not be made unusable and may still look like a good copy" + why;
+}
+
 std::string no_compatible_drive_reason(unsigned media_type, const std::string& media_name,
                                        LinuxDrive* a, LinuxDrive* b) {
     if (media_type < drive_type_360k || media_type > drive_type_1440k) {

@@ -55,6 +55,8 @@ class ImageFile {
 
     // Puts everything written since the last sync on the disk (fsync); false when that fails.
     bool sync();
+    // Why the last write or sync that failed did; empty when none did.
+    const std::string& write_error() const { return write_error_; }
 
     // True when the loaded file holds no files (blank_image.h), read at once without the
     // track delay; false when there is no diskette.
@@ -73,6 +75,7 @@ class ImageFile {
     std::optional<MediumGeometry> geometry_;
     bool read_only_ = false;
     bool dirty_ = false;
+    std::string write_error_;
 };
 
 }  // namespace kova::linux_provider

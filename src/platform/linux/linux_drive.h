@@ -15,6 +15,9 @@ class LinuxDrive : public Drive {
     virtual std::string diskette_path() const = 0;
     // Why the drive holds no diskette ("there is no file disk.img"); empty while it holds one.
     virtual std::string why_empty() const = 0;
+    // Why the last write to the diskette, or the flush after it, failed, in the system's words
+    // ("No space left on device"); empty when none failed or the cause is not known.
+    virtual std::string write_error() const { return ""; }
 };
 
 }  // namespace kova::linux_provider

@@ -45,6 +45,7 @@ class StackDrive : public LinuxDrive {
     // The path of the diskette in the drive; empty when the stack is used up.
     std::string current_path() const;
     std::string diskette_path() const override;
+    std::string write_error() const override { return current_ ? current_->write_error() : ""; }
     // No blank left in the stack.
     std::string why_empty() const override;
 

@@ -45,6 +45,8 @@ std::string reason_line(const kova::EndingNote& ending, kova::linux_provider::Li
                                               devices.drive('A'), devices.drive('B'));
         case EndingCause::archive_read_failed:
             return archive_read_reason(ending.disk_number, ending.name, platform.read_error());
+        case EndingCause::diskette_written_already:
+            return written_already_reason(ending.drive_letter, devices.drive(ending.drive_letter));
         case EndingCause::not_made_unusable:
             return not_made_unusable_reason(ending.disk_number, ending.name, ending.drive_letter,
                                             devices.drive(ending.drive_letter));

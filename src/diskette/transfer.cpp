@@ -1,5 +1,7 @@
 #include "diskette/transfer.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 #include "archive/checksum.h"
@@ -7,6 +9,7 @@
 #include "diskette/drive_access.h"
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
+#include "diskette/written_diskettes.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 #include "screen/rectangles.h"
@@ -75,6 +78,9 @@ int transfer_image(Kova& kova, Image image) {
     uint32_t position = 0;
     uint32_t sum = 0;
     const uint32_t invalidations = kova.diskette.invalidations;
+    // The first track as read back, by which the diskette is known again once it is written.
+    std::array<uint8_t, sector_bytes> boot_sector{};
+    uint32_t first_track_sum = 0;
     if (image == Image::data) {
         kova.diskette.image_missing = flag_off;  // a diskette done again starts afresh
     }
@@ -108,6 +114,10 @@ int transfer_image(Kova& kova, Image image) {
             }
             if (writing && write_and_sum_track(kova, cylinder, head, position, sum) != 0) {
                 return 1;
+            }
+            if (writing && cylinder == 0 && head == 0) {
+                std::copy_n(kova.diskette.verify_buffer.begin(), sector_bytes, boot_sector.begin());
+                first_track_sum = sum;
             }
         }
     }
@@ -146,6 +156,8 @@ int transfer_image(Kova& kova, Image image) {
     // the label image behind it may be lost with it.
     if (failed_on_the_way) {
         kova.diskette.image_missing = flag_on;
+    } else if (writing && sum == header.stored_checksum()) {
+        note_written_diskette(kova, boot_sector, first_track_sum);
     }
     clear_window(kova, drive_box, kova.ui.attr_reverse);
     return 0;

@@ -68,6 +68,13 @@ class DiskServices {
     // INT 21h function 0Dh, disk reset: everything written so far is put on the media of all
     // drives. DOS reports nothing; false here when a drive could not put its writes on its medium.
     virtual bool disk_reset() = 0;
+
+    // A service of our own, for a drive that holds more than one diskette (a stack of blank
+    // diskette images): puts another of its diskettes in place of the one in it, which the
+    // identification refused, so that the next read of sector 0 sees it. False, with nothing
+    // changed, when the drive holds no other diskette that was not refused since the user last
+    // answered (the first read of sector 0 after an answer starts afresh), or holds only one.
+    virtual bool change_diskette(uint8_t drive) = 0;
 };
 
 }  // namespace kova

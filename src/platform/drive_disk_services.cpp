@@ -121,6 +121,11 @@ bool DriveDiskServices::disk_reset() {
     return all_on_media;
 }
 
+bool DriveDiskServices::change_diskette(uint8_t drive_index) {
+    Drive* drive = drive_at(drive_index);
+    return drive != nullptr && drive->change_diskette();
+}
+
 bool DriveDiskServices::get_device_parameters(Drive& drive, std::span<uint8_t> block) {
     // The drive's default parameters are not known here, only the medium's.
     if (block.size() < device_params_layout_count || (block[0] & current_medium_bit) == 0) {

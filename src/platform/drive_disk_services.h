@@ -30,6 +30,7 @@ class DriveDiskServices : public DiskServices {
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override;
     bool disk_reset() override;
+    bool change_diskette(uint8_t drive) override;
 
   private:
     struct LayoutEntry {

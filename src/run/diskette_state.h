@@ -5,11 +5,20 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "archive/track_record.h"
 #include "platform/disk.h"
 
 namespace kova {
+
+// A diskette that the run wrote and verified, known again by what is on it: its boot sector and
+// the sum of its first track (cylinder 0, head 0) as read back.
+struct WrittenDiskette {
+    uint16_t media_type;
+    std::array<uint8_t, sector_bytes> boot_sector;
+    uint32_t first_track_sum;
+};
 
 struct DisketteState {
     // Everything 0 but the track layout of device_params, which lists sectors 1 to 18.
@@ -37,6 +46,9 @@ struct DisketteState {
     uint16_t ioctl_failed = 0;
 
     uint8_t target_drive_index = 0;  // 0 = A:, 1 = B:
+
+    // Every diskette written and verified in this run, so that none is written twice.
+    std::vector<WrittenDiskette> written;
 };
 
 }  // namespace kova

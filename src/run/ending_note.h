@@ -23,6 +23,8 @@ enum class EndingCause : uint8_t {
     // A write that was to make diskette `disk_number` (of `name`) in drive `drive_letter`
     // unusable failed: it may still look like a good copy.
     not_made_unusable,
+    // The diskette in drive `drive_letter` is one this run wrote already.
+    diskette_written_already,
 };
 
 struct EndingNote {

@@ -53,6 +53,7 @@ class FailingDrive : public Drive {
 
     bool flush(FlushPoint point) override { return drive_.flush(point); }
     void before_boot_sector_read() override { drive_.before_boot_sector_read(); }
+    bool change_diskette() override { return drive_.change_diskette(); }
 
   private:
     // Whether the request for `bytes` from sector `first` is the whole of `track`; the fault is

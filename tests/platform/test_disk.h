@@ -93,6 +93,8 @@ class TestDisk : public DiskServices {
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override;
     bool disk_reset() override;
+    // The test drives hold one diskette each.
+    bool change_diskette(uint8_t drive) override { return services_.change_diskette(drive); }
 
   private:
     class MemoryDrive : public Drive {

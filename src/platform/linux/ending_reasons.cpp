@@ -115,6 +115,12 @@ std::string not_made_unusable_reason(unsigned disk_number, const std::string& na
            " could not be made unusable and may still look like a good copy" + why;
 }
 
+std::string written_already_reason(char letter, LinuxDrive* drive) {
+    std::string what = drive != nullptr ? " (" + shown(drive->diskette_path()) + ")" : "";
+    return "the diskette in " + drive_name(letter) + what +
+           " was written earlier in this run and was not written again";
+}
+
 std::string no_compatible_drive_reason(unsigned media_type, const std::string& media_name,
                                        LinuxDrive* a, LinuxDrive* b) {
     if (media_type < drive_type_360k || media_type > drive_type_1440k) {

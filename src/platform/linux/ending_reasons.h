@@ -32,6 +32,9 @@ std::string archive_read_reason(unsigned disk_number, const std::string& name,
 std::string not_made_unusable_reason(unsigned disk_number, const std::string& name, char letter,
                                      LinuxDrive* drive);
 
+// The diskette in drive `letter` is one that the run wrote already; `drive` is what stands in it.
+std::string written_already_reason(char letter, LinuxDrive* drive);
+
 // No drive's type takes the image's `media_type` (1 360K, 2 1.2M, 3 720K, 4 1.44M; no drive
 // type takes any other), shown as `media_name`; `a` and `b` stand in the drives, null where
 // there is none.

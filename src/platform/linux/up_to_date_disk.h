@@ -32,6 +32,7 @@ class UpToDateDisk : public DiskServices {
         return disk_.generic_ioctl(drive_number, category, minor, block, memory);
     }
     bool disk_reset() override { return disk_.disk_reset(); }
+    bool change_diskette(uint8_t drive) override { return disk_.change_diskette(drive); }
 
   private:
     void bring_up_to_date() {

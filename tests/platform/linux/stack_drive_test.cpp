@@ -182,6 +182,53 @@ TEST_F(StackDriveTest, ALinkPutInPlaceOfTheDisketteIsNotFollowed) {
     EXPECT_EQ(read_file(outside), before);
 }
 
+// A stack of 1.44M, 1.44M and 720K blanks for a set of 1.44M, 720K and 1.44M diskettes: for
+// diskette 2 the stack offered blank-002 (1.44M) again at every Enter, and the run went on only
+// when the user moved the file away. A blank the identification refuses is replaced by the next
+// that was not refused since the user last answered, after it in name order and then before it.
+TEST_F(StackDriveTest, ARefusedBlankMakesWayForTheNextOne) {
+    blank("blank-001.img");
+    blank("blank-002.img");
+    blank("blank-003.img", 720);
+    blank("blank-004.img");
+    StackDrive stack = drive();
+    open_archive("SET._01");
+    transfer(stack);  // diskette 1 onto blank-001
+    open_archive("SET._02");
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    // Diskette 2 is a 720K one: blank-002 is refused, blank-003 fits.
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-003.img");
+    transfer(stack);  // its identification keeps blank-003 in
+    open_archive("SET._03");
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    EXPECT_EQ(stack_names(), (std::vector<std::string>{"SET._01.img", "SET._02.img",
+                                                       "blank-002.img", "blank-004.img"}));
+}
+
+TEST_F(StackDriveTest, WhenEveryBlankWasRefusedTheUserIsAskedAndTheRoundStartsAgain) {
+    blank("blank-001.img");
+    blank("blank-002.img", 720);
+    blank("blank-003.img");
+    StackDrive stack = drive();
+    stack.before_boot_sector_read();
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    stack.before_boot_sector_read();
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-003.img");
+    stack.before_boot_sector_read();
+    // None left that was not refused: the user is asked, and blank-003 stays in.
+    EXPECT_FALSE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-003.img");
+    // After the answer every blank may be offered again, the one after blank-003 first.
+    stack.before_boot_sector_read();
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-001.img");
+}
+
 TEST_F(StackDriveTest, TypeComesFromTheFirstBlank) {
     written_before("a.img");  // 1.44M, but not offered
     blank("b.img", 720);

@@ -37,25 +37,19 @@ uint32_t total_sectors(std::span<const uint8_t> bpb) {
 }
 
 // Whether the medium in the target drive has the shape of the format `row` that its boot sector
-// names, and the shape the boot sector claims. A 720K boot sector on a medium of 1.44M (an image
-// file padded to that size) is no 720K diskette: only part of every track would be written; nor
-// is a 720K medium whose boot sector names the 360K format, whatever sector count that boot
-// sector claims. A drive that cannot tell leaves it to the boot sector.
+// names. A 720K boot sector on a medium of 1.44M (an image file padded to that size) is no 720K
+// diskette: only part of every track would be written; nor is a 720K medium whose boot sector
+// names the 360K format, whatever sector count that boot sector claims. The boot sector's own
+// counts play no part: a file system of larger logical sectors counts in those. A drive that
+// cannot tell leaves it to the boot sector.
 bool medium_agrees(Kova& kova, const MediaGeometry& row) {
-    DisketteState& state = kova.diskette;
     std::array<uint8_t, device_params_bytes> block{};
-    if (get_medium_parameters(kova, state.target_drive_index, block) != 0) {
+    if (get_medium_parameters(kova, kova.diskette.target_drive_index, block) != 0) {
         return true;
     }
-    auto claimed = std::span<const uint8_t>(state.boot_buffer).subspan(boot_sector_bpb, bpb_bytes);
     auto medium = std::span<const uint8_t>(block).subspan(device_params_bpb, bpb_bytes);
-    const uint16_t sectors_per_track = get_le16(medium, bpb_sectors_per_track);
-    const uint16_t heads = get_le16(medium, bpb_heads);
-    const uint32_t sectors = total_sectors(medium);
-    return sectors_per_track == row.sectors_per_track && heads == row.heads &&
-           sectors == row.total_sectors() &&
-           get_le16(claimed, bpb_sectors_per_track) == sectors_per_track &&
-           get_le16(claimed, bpb_heads) == heads && total_sectors(claimed) == sectors;
+    return get_le16(medium, bpb_sectors_per_track) == row.sectors_per_track &&
+           get_le16(medium, bpb_heads) == row.heads && total_sectors(medium) == row.total_sectors();
 }
 
 // Records the format of the diskette whose boot sector is in boot_buffer; null, with the media

@@ -148,7 +148,7 @@ TEST_F(IdentifyTest, UnknownFormatKeepsTheMediaStateOfBefore) {
 
 // A 720K blank padded to 1,474,560 bytes was taken for a 720K diskette: 9 of every 18 sectors
 // were written and the run ended complete, yet emulators read the file as 1.44M by its size. A
-// boot sector whose geometry disagrees with the medium's is no diskette of its format.
+// medium whose geometry is not that of the format its boot sector names is no diskette of it.
 TEST_F(IdentifyTest, BootSectorOfAnotherGeometryThanTheMediumIsNoDiskette) {
     struct Case {
         const char* what;
@@ -160,15 +160,6 @@ TEST_F(IdentifyTest, BootSectorOfAnotherGeometryThanTheMediumIsNoDiskette) {
         {"720K blank padded to 1.44M", 3, 1474560},
         {"360K blank padded to 1.2M", 1, 1228800},
         {"1.44M blank cut to 720K", 4, 737280},
-        {"1.44M blank claiming 1 head", 4, 1474560,
-         [](std::span<uint8_t> boot) { put_le16(boot, 0x1A, 1); }},
-        {"1.44M blank claiming 2,879 sectors", 4, 1474560,
-         [](std::span<uint8_t> boot) { put_le16(boot, 0x13, 2879); }},
-        {"1.44M blank whose count is in the large field, wrongly", 4, 1474560,
-         [](std::span<uint8_t> boot) {
-             put_le16(boot, 0x13, 0);
-             put_le32(boot, 0x20, 2881);
-         }},
         // Found by fuzzing: the boot sector's own claims fit the 720K medium, but its
         // descriptor and sectors per track name the 40-cylinder 360K format, which would have
         // been written on half of it.
@@ -191,13 +182,28 @@ TEST_F(IdentifyTest, BootSectorOfAnotherGeometryThanTheMediumIsNoDiskette) {
     }
 }
 
-TEST_F(IdentifyTest, BootSectorWithTheCountInTheLargeFieldAgreesWithTheMedium) {
-    expect_image_type(4);
-    insert(4);
-    put_le16(*disk.image(0), 0x13, 0);
-    put_le32(*disk.image(0), 0x20, 2880);
-
-    EXPECT_EQ(identify_diskette(kova), 0);
+// A blank made with logical sectors of 4,096 bytes counts 360 of them, on 18 sectors a track
+// and 2 heads: a 1.44M diskette, which a comparison of its counts with the medium's refused.
+// What the boot sector counts otherwise plays no part either.
+TEST_F(IdentifyTest, TheBootSectorsOwnCountsPlayNoPart) {
+    const std::function<void(std::span<uint8_t>)> changes[] = {
+        [](std::span<uint8_t> boot) {
+            put_le16(boot, 0x0B, 4096);
+            put_le16(boot, 0x13, 360);
+        },
+        [](std::span<uint8_t> boot) {
+            put_le16(boot, 0x13, 0);
+            put_le32(boot, 0x20, 2880);
+        },
+        [](std::span<uint8_t> boot) { put_le16(boot, 0x1A, 1); },
+        [](std::span<uint8_t> boot) { put_le16(boot, 0x13, 2879); },
+    };
+    for (const auto& change : changes) {
+        expect_image_type(4);
+        insert(4);
+        change(std::span<uint8_t>(*disk.image(0)).first(sector_bytes));
+        EXPECT_EQ(identify_diskette(kova), 0);
+    }
 }
 
 TEST_F(IdentifyTest, DriveThatCannotTellTheMediumLeavesItToTheBootSector) {

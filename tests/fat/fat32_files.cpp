@@ -93,8 +93,8 @@ class Fat32Volume {
         fat_offset_ = uint64_t{reserved} * bytes_per_sector_;
         data_offset_ = fat_offset_ + uint64_t{fats_} * fat_sectors_ * bytes_per_sector_;
         cluster_bytes_ = uint64_t{sectors_per_cluster} * bytes_per_sector_;
-        clusters_ = static_cast<uint32_t>(
-            (uint64_t{total} * bytes_per_sector_ - data_offset_) / cluster_bytes_);
+        clusters_ = static_cast<uint32_t>((uint64_t{total} * bytes_per_sector_ - data_offset_) /
+                                          cluster_bytes_);
     }
 
     uint32_t root_cluster() const { return root_cluster_; }
@@ -247,10 +247,10 @@ std::vector<uint8_t> with_fat32_files(std::vector<uint8_t> blank, const std::str
             cluster = volume.allocate(placed.bytes.size(), false);
             volume.write_chain(cluster, placed.bytes);
         }
-        directories[parent].push_back(directory_entry(
-            short_name(name_of(placed.path)),
-            placed.directory ? attribute_directory : attribute_archive, cluster,
-            placed.directory ? 0 : static_cast<uint32_t>(placed.bytes.size())));
+        directories[parent].push_back(
+            directory_entry(short_name(name_of(placed.path)),
+                            placed.directory ? attribute_directory : attribute_archive, cluster,
+                            placed.directory ? 0 : static_cast<uint32_t>(placed.bytes.size())));
     }
     for (const auto& [path, listed] : directories) {
         std::vector<uint8_t> bytes;
@@ -263,8 +263,8 @@ std::vector<uint8_t> with_fat32_files(std::vector<uint8_t> blank, const std::str
             throw std::runtime_error("directory " + path + " holds more than a cluster");
         }
         // Zeros after the entries to the end of the cluster: the end of the directory.
-        const uint64_t clusters = (bytes.size() + volume.cluster_bytes() - 1) /
-                                  volume.cluster_bytes();
+        const uint64_t clusters =
+            (bytes.size() + volume.cluster_bytes() - 1) / volume.cluster_bytes();
         bytes.resize(std::max<uint64_t>(clusters, 1) * volume.cluster_bytes());
         volume.write_chain(first_cluster[path], bytes);
     }

@@ -137,11 +137,13 @@ class LayoutStore {
         std::snprintf(geometry, sizeof geometry, "%u/%u", format.heads, format.sectors_per_track);
         char media[8];
         std::snprintf(media, sizeof media, "0x%02X", format.media_descriptor);
-        std::vector<std::string> arguments = {"-C", "--invariant", "-g", geometry, "-M", media,
-                                              "-f", std::to_string(layout.fats), "-s",
-                                              std::to_string(layout.sectors_per_cluster), "-R",
-                                              std::to_string(layout.reserved_sectors), "-S",
-                                              std::to_string(layout.sector_size)};
+        std::vector<std::string> arguments = {"-C", "--invariant",
+                                              "-g", geometry,
+                                              "-M", media,
+                                              "-f", std::to_string(layout.fats),
+                                              "-s", std::to_string(layout.sectors_per_cluster),
+                                              "-R", std::to_string(layout.reserved_sectors),
+                                              "-S", std::to_string(layout.sector_size)};
         if (layout.fat32) {
             arguments.insert(arguments.end(), {"-F", "32"});
         } else {
@@ -207,11 +209,10 @@ const DisketteFormat& diskette_format(int media_type) {
 }
 
 std::string FatLayout::name() const {
-    std::string text = std::string(diskette_format(media_type).name) + " -f " +
-                       std::to_string(fats) +
-                       (fat32 ? " -F 32" : " -r " + std::to_string(root_entries)) + " -s " +
-                       std::to_string(sectors_per_cluster) + " -R " +
-                       std::to_string(reserved_sectors);
+    std::string text =
+        std::string(diskette_format(media_type).name) + " -f " + std::to_string(fats) +
+        (fat32 ? " -F 32" : " -r " + std::to_string(root_entries)) + " -s " +
+        std::to_string(sectors_per_cluster) + " -R " + std::to_string(reserved_sectors);
     return sector_size == 512 ? text : text + " -S " + std::to_string(sector_size);
 }
 

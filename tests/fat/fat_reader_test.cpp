@@ -237,9 +237,10 @@ TEST_F(FatReaderTest, NoFileSystemOrNoFilesWhereTheToolsFindNone) {
 // Where mdir takes a changed parameter block of a standard diskette with files on it, the
 // reader takes it too and sees files where mdir lists any (what it lists is often junk read
 // where there is no directory, which the two show differently): sizes of sector that mtools
-// takes, counts that move the root directory or the clusters. A root directory or a FAT past the end of the diskette is no file
-// system for either. (mdir also refuses a FAT too small for the clusters, or one whose entries
-// lead past them; the reader reads those all the same, which only makes it stricter.)
+// takes, counts that move the root directory or the clusters. A root directory or a FAT past the
+// end of the diskette is no file system for either. (mdir also refuses a FAT too small for the
+// clusters, or one whose entries lead past them; the reader reads those all the same, which only
+// makes it stricter.)
 TEST_F(FatReaderTest, ListsWhatMdirListsWhereMdirTakesTheParameters) {
     struct Change {
         const char* what;

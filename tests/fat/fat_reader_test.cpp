@@ -164,6 +164,8 @@ struct Damage {
     // on any other the directories are read where there are none, and what each reader makes
     // of the junk found there differs.
     bool standard_layouts_only = false;
+    // Only mtools puts long names on: the FAT32 diskettes of the tests have none.
+    bool long_names_only = false;
 };
 
 // Ways a filled diskette is found cleared or damaged, each seen alike by the reader and the
@@ -191,14 +193,15 @@ const Damage damages[] = {
      }},
     // The short name no longer goes with its long name, which is then not shown.
     {"long name left without its entry",
-     [](Bytes& image) { image[release_notes_entry(image) + 7] = '2'; }},
+     [](Bytes& image) { image[release_notes_entry(image) + 7] = '2'; }, false, true},
 };
 
 TEST_F(FatReaderTest, SeesWhatMdirSeesOnClearedAndDamagedDiskettes) {
     for (const FatLayout& layout : table_layouts()) {
         SCOPED_TRACE(layout.name());
         for (const Damage& damage : damages) {
-            if (damage.standard_layouts_only && layout != standard_layout(layout.media_type)) {
+            if ((damage.standard_layouts_only && layout != standard_layout(layout.media_type)) ||
+                (damage.long_names_only && !layout.mtools_reads())) {
                 continue;
             }
             SCOPED_TRACE(damage.what);

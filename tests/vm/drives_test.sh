@@ -135,7 +135,8 @@ scenario_wrong_type() {
     untouched other-720
 }
 
-# No diskette in the drive: the run ends at once, and the line after the final message says why.
+# No diskette in the drive: the run ends at once, and the line after the final message says why
+# in the floppy driver's terms, which tell no empty drive from a diskette it could not read.
 scenario_empty_drive() {
     vm_eject floppy0
     vm_run empty_drive "cd /sets/TWO && kova"
@@ -143,7 +144,7 @@ scenario_empty_drive() {
     e2e_keys Enter
     expect_code empty_drive 1
     e2e_wait_for "KOVA:  Transfer incomplete."
-    expect_stderr empty_drive "kova: drive A: holds no diskette, or one whose first block or format could not be read (/dev/fd0)"
+    expect_stderr empty_drive "kova: drive A: no diskette in /dev/fd0, or one whose first block or format could not be read"
 }
 
 # A write-protected diskette: the drive-access dialog at the first track; after Esc the line
@@ -198,7 +199,7 @@ scenario_kovatool() {
     vm_change floppy0 "$E2E_WORK/fd-1.img" read-only
     vm_run compare_same "kovatool compare /sets/TWO/TWO._01 /dev/fd0"
     expect_code compare_same 0 120
-    e2e_wait_for "identical"
+    e2e_wait_for "(1.44M): 160 tracks, 160"
     vm_run compare_other "kovatool compare --quiet /sets/TWO/TWO._02 /dev/fd0"
     expect_code compare_other 1 120
     vm_run pack "kovatool pack -o /tmp/P._01 /dev/fd0 && kovatool extract /tmp/P._01 -o /tmp/p.img && cmp /tmp/p.img /dev/fd0"

@@ -47,16 +47,6 @@ blank() {
 untouched() {
     cmp -s "$E2E_WORK/$1.img" "$E2E_WORK/$1.orig" || vm_fail "the diskette $1 was written"
 }
-# DOS sees no file on the diskette NAME.
-shows_no_files() {
-    local image=$E2E_WORK/$1.img listing fsck
-    listing=$(mdir -b -i "$image" :: 2>&1 || true)
-    [ -z "$listing" ] || grep -q "No files\|File not found" <<<"$listing" ||
-        vm_fail "mdir still lists files on $1: $listing"
-    fsck=$(fsck.fat -n "$image" 2>&1) || true
-    grep -qE ": 0 files, 0/[0-9]+ clusters" <<<"$fsck" ||
-        vm_fail "fsck.fat does not find an empty file system on $1: $fsck"
-}
 fsck_clean() {
     fsck.fat -n "$E2E_WORK/$1.img" >/dev/null 2>&1 || vm_fail "fsck.fat finds $1 damaged"
 }
@@ -175,7 +165,7 @@ scenario_break() {
     e2e_keys C-c
     expect_code break 1 120
     e2e_wait_for "KOVA:  Transfer incomplete."
-    shows_no_files broken
+    expect_no_files "$E2E_WORK/broken.img"
 }
 
 # A wrong stored checksum: the checksum dialog after the transfer, the diskette made unusable.
@@ -189,7 +179,7 @@ scenario_checksum() {
     e2e_keys Escape
     expect_code checksum 1
     e2e_wait_for "KOVA:  Transfer incomplete."
-    shows_no_files mismatch
+    expect_no_files "$E2E_WORK/mismatch.img"
 }
 
 # kovatool reads the floppy drive: compare finds the written diskette identical to its archive

@@ -21,13 +21,13 @@ class BlockDrive : public LinuxDrive {
 
     // What the device held when it was last opened.
     enum class Content {
-        diskette,           // a medium of a known geometry
-        no_medium,          // the drive is empty (or the loop device is attached to nothing)
+        diskette,              // a medium of a known geometry
+        no_medium,             // the drive is empty (or the loop device is attached to nothing)
         no_readable_diskette,  // the floppy driver found no diskette, or could not read the
                                // first block or detect the format of the one it found
-        cannot_open,        // the device refused to be opened for another reason (permissions)
-        unreadable,         // its first sectors cannot be read
-        size_of_no_format,  // a medium of a size that is none of the diskette formats
+        cannot_open,           // the device refused to be opened for another reason (permissions)
+        unreadable,            // its first sectors cannot be read
+        size_of_no_format,     // a medium of a size that is none of the diskette formats
     };
 
     // `type` is the drive type given on the command line; without it the floppy driver's own

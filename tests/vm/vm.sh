@@ -214,9 +214,12 @@ vm_start() {
         -device qemu-xhci,id=xhci
         -drive "if=none,id=stick,format=raw,file=$VM_USB"
         -device usb-storage,bus=xhci.0,drive=stick,removable=on)
-    local command
-    command="$(printf '%q ' "${qemu[@]}") 2>$(printf '%q' "$w/qemu.stderr"); \
-echo \$? >$(printf '%q' "$w/qemu-$accel.exit"); exec sleep 100000"
+    # The pane outlives no test, however the test ends (a CTest timeout kills it at once): a
+    # watchdog beside qemu ends it once the test's shell is gone, and so the pane and the server.
+    local command test_alive="kill -0 $$ 2>/dev/null"
+    command="(while $test_alive; do sleep 1; done; kill \$(cat $(printf '%q' "$w/qemu.pid")) \
+2>/dev/null) & $(printf '%q ' "${qemu[@]}") 2>$(printf '%q' "$w/qemu.stderr"); \
+echo \$? >$(printf '%q' "$w/qemu-$accel.exit"); while $test_alive; do sleep 1; done"
     tmux -L "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" new-session -d -s kova -x 80 -y 25 \
         -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 "bash -c $(printf '%q' "$command")"
     local deadline=$((SECONDS + seconds)) first_line=$((SECONDS + first_line_seconds))

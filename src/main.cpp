@@ -39,6 +39,8 @@ std::string reason_line(const kova::EndingNote& ending, kova::linux_provider::Li
         case EndingCause::diskette_unreadable:
             return unreadable_diskette_reason(ending.drive_letter,
                                               devices.drive(ending.drive_letter));
+        case EndingCause::drive_failed:
+            return drive_failure_reason(ending.drive_letter, devices.drive(ending.drive_letter));
         case EndingCause::no_compatible_drive:
             return no_compatible_drive_reason(ending.media_type,
                                               std::string(kova::media_name(ending.media_type)),

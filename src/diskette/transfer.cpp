@@ -10,6 +10,7 @@
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
 #include "diskette/written_diskettes.h"
+#include "run/ending_note.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 #include "screen/rectangles.h"
@@ -31,11 +32,14 @@ TrackRequest track_request(Kova& kova, uint16_t cylinder, uint16_t head, uint16_
                         FarAddress{0, segment}};
 }
 
-// A track that could not be written or read back may have left a partial image behind.
+// A track that could not be written or read back may have left a partial image behind. Given
+// up, it may end the run with nothing said but the dialog's words on the drive.
 void drive_failure(Kova& kova) {
     invalidate_diskette(kova);
     if (message_dialog(kova, msg_drive_access_error) == dialog_enter) {
         kova.frame.retry_disk = flag_on;
+    } else {
+        note_ending(kova, {EndingCause::drive_failed, "", kova.frame.target_drive_letter, 0});
     }
 }
 

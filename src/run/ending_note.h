@@ -17,6 +17,7 @@ enum class EndingCause : uint8_t {
     not_an_archive,       // the file `name` holds no archive header; its diskette is passed over
     diskette_unreadable,  // the boot sector in drive `drive_letter` could not be read
     no_compatible_drive,  // no drive's type takes the image's `media_type`
+    drive_failed,         // the diskette in drive `drive_letter` failed a write or read-back
     // Diskette `disk_number` of the archive file `name` was not counted as written because a
     // read of that file failed during its transfer.
     archive_read_failed,

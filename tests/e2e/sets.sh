@@ -12,6 +12,8 @@
 #   expect_listed IMAGE FILE...      mdir lists every FILE on IMAGE
 #   expect_written IMAGE SOURCE N    IMAGE is byte for byte SOURCE, and mdir lists the files
 #                                    that make_disk put on diskette N
+#   expect_no_files IMAGE            DOS sees no file on IMAGE: mdir lists none, fsck.fat counts
+#                                    none
 
 sets_init() {
     command -v mcopy >/dev/null || e2e_skip "mtools is not installed"
@@ -76,4 +78,14 @@ expect_written() {
     local image=$1 source=$2 n=$3
     cmp -s "$image" "$source" || e2e_fail "$image is not byte for byte $source"
     expect_listed "$image" README.TXT "DATA$n.BIN" "LINES$n.TXT"
+}
+
+expect_no_files() {
+    local image=$1 listing fsck
+    listing=$(mdir -b -i "$image" :: 2>&1 || true)
+    [ -z "$listing" ] || grep -q "No files\|File not found" <<<"$listing" ||
+        e2e_fail "mdir still lists files on the invalidated diskette $image: $listing"
+    fsck=$(fsck.fat -n "$image" 2>&1) || true
+    grep -qE ": 0 files, 0/[0-9]+ clusters" <<<"$fsck" ||
+        e2e_fail "fsck.fat does not find an empty file system on $image: $fsck"
 }

@@ -81,7 +81,7 @@ std::string unreadable_diskette_reason(char letter, LinuxDrive* drive) {
     }
     std::string why = drive->why_empty();
     if (!why.empty()) {
-        return drive_name(letter) + " is empty: " + shown(why);
+        return drive_name(letter) + (drive->holds_no_medium() ? " is empty: " : " ") + shown(why);
     }
     std::optional<MediumGeometry> medium = drive->medium();
     uint8_t type = drive->drive_type();
@@ -119,6 +119,13 @@ std::string written_already_reason(char letter, LinuxDrive* drive) {
     std::string what = drive != nullptr ? " (" + shown(drive->diskette_path()) + ")" : "";
     return "the diskette in " + drive_name(letter) + what +
            " was written earlier in this run and was not written again";
+}
+
+std::string drive_failure_reason(char letter, LinuxDrive* drive) {
+    if (drive != nullptr && drive->write_protected()) {
+        return drive_name(letter) + " the diskette is write-protected";
+    }
+    return "";
 }
 
 std::string no_compatible_drive_reason(unsigned media_type, const std::string& media_name,

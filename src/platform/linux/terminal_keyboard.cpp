@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/linux/key_codes.h"
 
 namespace kova::linux_provider {
@@ -20,10 +22,17 @@ constexpr int sequence_wait_ms = 25;
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors)
-    : KeyboardBuffer(enhanced_keyboard), screen_(screen), vectors_(vectors) {}
+TerminalKeyboard::TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors,
+                                   std::function<void()> before_waiting)
+    : KeyboardBuffer(enhanced_keyboard),
+      screen_(screen),
+      vectors_(vectors),
+      before_waiting_(std::move(before_waiting)) {}
 
 void TerminalKeyboard::wait_for_keystroke() {
+    if (before_waiting_) {
+        before_waiting_();
+    }
     for (;;) {
         if (input_over()) {
             push(bios_esc);

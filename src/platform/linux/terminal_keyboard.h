@@ -4,6 +4,7 @@
 // key read is Esc, so that every screen unwinds to the end. Keys typed while the terminal is too
 // small to show the screen are thrown away, all but Ctrl-C, which still breaks.
 
+#include <functional>
 #include <vector>
 
 #include "platform/keyboard_buffer.h"
@@ -15,8 +16,10 @@ namespace kova::linux_provider {
 
 class TerminalKeyboard : public KeyboardBuffer {
   public:
-    // Status flags with bit 4 set: an enhanced keyboard.
-    TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors);
+    // Status flags with bit 4 set: an enhanced keyboard. `before_waiting` is called each time
+    // the program starts to wait for a key.
+    TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors,
+                     std::function<void()> before_waiting = {});
 
     // True once the terminal's input has ended (hung up or closed).
     bool input_ended() const { return input_ended_; }
@@ -36,6 +39,7 @@ class TerminalKeyboard : public KeyboardBuffer {
 
     TerminalScreen& screen_;
     const BreakVectors& vectors_;
+    std::function<void()> before_waiting_;
     KeySequenceReader reader_;
     bool input_ended_ = false;
     int empty_reads_ = 0;  // times the input was readable and held no key

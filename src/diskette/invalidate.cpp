@@ -80,7 +80,7 @@ void invalidate_diskette(Kova& kova) {
     }
     const bool boot_sector_cleared = (plan.clears_boot_track || !boot_track.empty()) &&
                                      std::find(failed.begin(), failed.end(), 0) == failed.end();
-    if (!failed.empty() && !boot_sector_cleared) {
+    if (!failed.empty() && !boot_sector_cleared && state.tracks_written > 0) {
         note_ending(kova,
                     {EndingCause::not_made_unusable, kova.frame.archive_path,
                      kova.frame.target_drive_letter, 0, kova.archive.data_header.disk_number()});

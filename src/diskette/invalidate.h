@@ -10,8 +10,9 @@ struct Kova;
 // image's, once cylinder 0 is written) and of the one in boot_buffer (the blank's, as
 // identified), each run of sectors on a track in one request, sector by sector where that
 // fails. When a write fails, head 0 of the first track is cleared as well, boot sector
-// included, so that DOS cannot read the diskette at all; where even that fails, the run notes
-// that the diskette could not be made unusable. Reports nothing on the screen.
+// included, so that DOS cannot read the diskette at all; where even that fails on a diskette
+// that the transfer wrote tracks on, the run notes that it could not be made unusable. Reports
+// nothing on the screen.
 void invalidate_diskette(Kova& kova);
 
 }  // namespace kova

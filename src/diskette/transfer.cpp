@@ -88,6 +88,7 @@ int transfer_image(Kova& kova, Image image) {
     if (image == Image::data) {
         kova.diskette.image_missing = flag_off;  // a diskette done again starts afresh
     }
+    kova.diskette.tracks_written = 0;
 
     if (image == Image::label) {
         set_cursor(kova, 18, 23);
@@ -176,6 +177,7 @@ int write_image_track(Kova& kova, uint16_t cylinder, uint16_t head) {
         drive_failure(kova);
         return 1;
     }
+    ++kova.diskette.tracks_written;
     return 0;
 }
 

@@ -27,6 +27,9 @@ struct DisketteState {
     // How many invalidations the run has made, so that a transfer can tell whether its diskette
     // was invalidated on the way.
     uint32_t invalidations = 0;
+    // The tracks the transfer in hand has written: a diskette that took none holds nothing of
+    // it, whether or not it can be cleared.
+    uint32_t tracks_written = 0;
     // On when the diskette in hand was counted as done without holding its image (a checksum
     // error answered with Enter, an invalidation during a transfer that then went on). The data
     // transfer clears it, so a diskette done again from its start is judged afresh.

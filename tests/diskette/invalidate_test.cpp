@@ -158,8 +158,10 @@ TEST_F(InvalidateTest, EveryWriteIsOnTheMediumWhenItIsMade) {
     }
 }
 
-// A drive that takes no write leaves the diskette as it was: every sector is still tried, and
-// the run notes that the diskette could not be made unusable, naming it and its archive file.
+// A drive that stopped taking writes after some tracks of the transfer leaves the diskette as it
+// was: every sector is still tried, and the run notes that the diskette could not be made
+// unusable, naming it and its archive file. One that took no track holds nothing of the image,
+// and nothing is noted.
 TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFailAndTheRunSaysSo) {
     insert_blank(0, 4);
     take_boot_sector(0, 4);
@@ -167,6 +169,10 @@ TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFailAndTheRunSaysSo) {
     kova.frame.target_drive_letter = 'A';
     kova.archive.data_header.set_disk_number(3);
     disk.inject({.kind = FaultKind::write_protect});
+    invalidate_diskette(kova);
+    EXPECT_EQ(kova.frame.ending.cause, EndingCause::none);
+    disk.calls.clear();
+    kova.diskette.tracks_written = 5;
 
     invalidate_diskette(kova);
 

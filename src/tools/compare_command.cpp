@@ -67,15 +67,14 @@ Status read_diskette(const std::string& path, const MediumGeometry& expected, un
         return read.geometry == expected ? read_drive(*drive, retries, output, read)
                                          : Status::good();
     }
-    status = read_whole_file(path, read.image);
+    status = read_whole_file(path, read.image, largest_image_bytes, not_an_image_size());
     if (!status.ok()) {
         return status;
     }
     const DiskFormat* format = format_of_image_size(read.image.size());
     if (format == nullptr) {
         return Status::failure(exit_refused, path + ": " + std::to_string(read.image.size()) +
-                                                 " bytes is not the size of a diskette image (" +
-                                                 std::string(format_names()) + ")");
+                                                 " bytes" + not_an_image_size());
     }
     read.geometry = medium_of(*format);
     return Status::good();

@@ -23,6 +23,11 @@ std::string sector_name(const SectorPlace& place) {
     return place_name(place.cylinder, place.head) + " sector " + std::to_string(place.sector);
 }
 
+bool nothing_read(const DriveRead& read) {
+    return read.geometry.total_sectors() > 0 &&
+           read.unreadable.size() == read.geometry.total_sectors();
+}
+
 Status read_drive(Drive& drive, unsigned retries, ToolOutput& output, DriveRead& read) {
     read.geometry = drive.medium().value_or(MediumGeometry{});
     const MediumGeometry& geometry = read.geometry;

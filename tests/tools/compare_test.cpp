@@ -70,8 +70,8 @@ TEST_F(CompareTest, AFaithfulDisketteIsIdenticalInDriveAndFile) {
     }
 }
 
-// Every changed track is named with its first differing byte, on both heads and at both ends
-// of the diskette; the others stay identical.
+// Every changed track is named with its first differing byte and every sector that differs, on
+// both heads and at both ends of the diskette; the others stay identical.
 TEST_F(CompareTest, EveryTrackThatDiffersIsNamed) {
     const Bytes image = pack_filled(4);
     FILLED_OR_SKIP(image);
@@ -101,7 +101,7 @@ TEST_F(CompareTest, EveryTrackThatDiffersIsNamed) {
         "(sector 1): " + hex(changed[0]) + " where the archive holds " + hex(image[0]) + "\n" +
         drive_path + ": cylinder 37 head 1: 2 bytes differ, the first at byte 700 (sector 2): " +
         hex(changed[75 * track + 700]) + " where the archive holds " +
-        hex(image[75 * track + 700]) + "\n" + drive_path +
+        hex(image[75 * track + 700]) + "; they are in sectors 2 and 18\n" + drive_path +
         ": cylinder 79 head 1: 1 byte differs, the first at byte 9215 (sector 18): " +
         hex(changed.back()) + " where the archive holds " + hex(image.back()) + "\n" +
         "kovatool compare: " + drive_path + " against " + path("A._01") +
@@ -139,7 +139,7 @@ TEST_F(CompareTest, SectorsThatCannotBeReadAreNamed) {
     drive.fail(drive.sector_at(12, 1, 9));
     drive.fail(drive.sector_at(40, 0, 1), 1);
     const Run compared = compare({"--retries", "2"});
-    EXPECT_EQ(compared.code, exit_damaged);
+    EXPECT_EQ(compared.code, exit_file_error) << "as pack ends for sectors that cannot be read";
     EXPECT_EQ(compared.out, std::string(drive_path) +
                                 ": cylinder 12 head 1: sectors 4 and 9 cannot be read\n"
                                 "kovatool compare: " +
@@ -183,20 +183,90 @@ TEST_F(CompareTest, JsonNamesEveryTrackForScripts) {
     FILLED_OR_SKIP(image);
     Bytes changed = image;
     changed[(3 * 2) * 4608 + 1030] ^= 0x80;
+    changed[(3 * 2) * 4608 + 4000] ^= 0x01;
     FaultyDrive& drive = insert(1, changed);
     drive.fail(drive.sector_at(39, 1, 9));
     const Run compared = compare({"--json", "--retries=0"});
-    EXPECT_EQ(compared.code, exit_damaged);
+    EXPECT_EQ(compared.code, exit_file_error);
     write_text("out.json", compared.out);
     const auto [status, values] = shell(
         "jq -c '[.same_format, .tracks, .identical_tracks, .different[0].cylinder, "
         ".different[0].head, .different[0].first_byte, .different[0].sector, "
-        ".different[0].bytes_differing, .unreadable, .identical]' out.json");
+        ".different[0].bytes_differing, .different[0].sectors, .unreadable, .identical]' "
+        "out.json");
     EXPECT_EQ(status, 0) << compared.out;
     EXPECT_EQ(values,
-              "[true,80,78,3,0,1030,3,1,[{\"cylinder\":39,\"head\":1,\"sectors\":[9]}],"
+              "[true,80,78,3,0,1030,3,2,[3,8],[{\"cylinder\":39,\"head\":1,\"sectors\":[9]}],"
               "false]\n")
         << compared.out;
+}
+
+// Whenever the comparison cannot be made, --json still gives one object, with the reason in
+// its error member, and the error line goes to standard error as ever.
+TEST_F(CompareTest, JsonTellsWhyNothingWasCompared) {
+    const Bytes image = pack_filled(4);
+    FILLED_OR_SKIP(image);
+    write("odd.img", Bytes(1000, 0));
+    Bytes archive = read("A._01");
+    write("cut._01", Bytes(archive.begin(), archive.end() - 1));
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string error;
+    } cases[] = {
+        {{path("A._01"), path("missing.img")},
+         exit_file_error,
+         path("missing.img") + ": cannot open: No such file or directory"},
+        {{path("A._01"), path("odd.img")},
+         exit_refused,
+         path("odd.img") +
+             ": 1000 bytes is not the size of a diskette image (160K, 180K, 320K, 360K, 720K, "
+             "1.2M, 1.44M)"},
+        {{path("cut._01"), path("disk.img")},
+         exit_damaged,
+         path("cut._01") + ": damaged, nothing compared"},
+        {{"--label", path("A._01"), path("disk.img")},
+         exit_refused,
+         path("A._01") + ": holds no label image"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"compare", "--json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Run compared = run(arguments);
+        EXPECT_EQ(compared.code, c.code) << c.error;
+        write_text("out.json", compared.out);
+        const auto [status, error] = shell("jq -r .error out.json");
+        EXPECT_EQ(status, 0) << compared.out;
+        EXPECT_EQ(error, c.error + "\n") << compared.out;
+        EXPECT_NE(compared.err.find("kovatool compare: " + c.error + "\n"), std::string::npos)
+            << compared.err;
+    }
+}
+
+// Sector 0 decides nothing on its own: read once more when it fails once, and where it never
+// can be read, named as every other sector; only a diskette of which nothing can be read is one
+// that cannot be read.
+TEST_F(CompareTest, SectorZeroIsReadAsEveryOther) {
+    const Bytes image = pack_filled(4);
+    FILLED_OR_SKIP(image);
+    insert(4, image).fail(0, 1);
+    EXPECT_EQ(compare().code, exit_good);
+    insert(4, image).fail(0);
+    const Run bad = compare({"--retries=1"});
+    EXPECT_EQ(bad.code, exit_file_error);
+    EXPECT_NE(
+        bad.out.find(std::string(drive_path) + ": cylinder 0 head 0: sector 1 cannot be read\n"),
+        std::string::npos)
+        << bad.out;
+    FaultyDrive& dead = insert(4, image);
+    for (uint32_t sector = 0; sector < 2880; ++sector) {
+        dead.fail(sector);
+    }
+    const Run nothing = compare({"--retries=0"});
+    EXPECT_EQ(nothing.code, exit_file_error);
+    EXPECT_EQ(nothing.err,
+              "kovatool compare: " + std::string(drive_path) + ": the diskette cannot be read\n");
+    EXPECT_EQ(nothing.out, "");
 }
 
 TEST_F(CompareTest, TheLabelImageIsComparedWithLabel) {

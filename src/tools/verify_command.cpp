@@ -102,7 +102,7 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, Too
         progressed.notify_one();
     };
     // Drawn before any worker starts, so that the bar is seen even when they finish at once.
-    ProgressBar bar(output, checks.size() > 1);
+    ProgressBar bar(output, checks.size() > 1, 2 * std::to_string(checks.size()).size() + 7);
     bar.draw(0, checks.size(), "files");
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < std::min<std::size_t>(jobs, checks.size()); ++i) {
@@ -118,6 +118,9 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, Too
             // A signal does not wake the wait: look again every little while.
             progressed.wait_for(lock, std::chrono::milliseconds(50));
         }
+    }
+    if (!interrupted()) {
+        bar.draw(checks.size(), checks.size(), "files");
     }
     for (std::thread& worker : workers) {
         worker.join();

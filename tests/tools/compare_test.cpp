@@ -361,7 +361,8 @@ TEST_F(CompareTest, RefusalsAreOneLineEach) {
 }
 
 // On a terminal the bar tells the cylinder and head being read and the tracks left, says when a
-// track is read again, fits the width, and is cleared at the end.
+// track is read again, fits the width, keeps one width, covers every longer line drawn before
+// it, ends full, and is cleared at the end; --quiet draws none.
 TEST_F(CompareTest, TheProgressBarFollowsTheTracks) {
     write("disk.img", Bytes(368640, 0xF6));
     ASSERT_EQ(run({"pack", "-o", path("A._01"), path("disk.img")}).code, 0);
@@ -383,26 +384,42 @@ TEST_F(CompareTest, TheProgressBarFollowsTheTracks) {
                 lines.push_back(line);
             }
         }
-        ASSERT_EQ(lines.size(), columns == 80 ? 80u + 1 : 80u);
+        ASSERT_EQ(lines.size(), columns == 80 ? 80u + 1 + 1 : 80u + 1);
         std::size_t longest = 0;
+        std::vector<std::string> texts;  // each line without the blanks that cover the one before
         for (const std::string& line : lines) {
+            EXPECT_GE(line.size(), longest) << "a longer line before stays partly on the screen";
             longest = std::max(longest, line.size());
             EXPECT_LT(line.size() + 2, columns) << line;
+            texts.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
         }
         if (columns == 80) {
-            EXPECT_EQ(lines.front().rfind("kovatool compare: [.......", 0), 0u) << lines.front();
-            EXPECT_TRUE(lines.front().ends_with("] cylinder 0 head 0, 80 tracks left"));
-            EXPECT_TRUE(lines[42].ends_with("] cylinder 20 head 1, retry 1 of 3, 39 tracks left"))
-                << lines[42];
-            EXPECT_TRUE(lines.back().ends_with("] cylinder 39 head 1, 1 track left"))
-                << lines.back();
+            // 77 columns (the last and two for the echo of a Ctrl-C stay free), 46 for the
+            // longest text.
+            const std::string empty_bar = "kovatool compare: [" + std::string(10, '.') + "] ";
+            const std::string full_bar = "kovatool compare: [" + std::string(10, '#') + "] ";
+            EXPECT_EQ(texts.front(), empty_bar + "cylinder 0 head 0, 80 left");
+            for (const std::string& text : texts) {
+                EXPECT_EQ(text.find("] "), empty_bar.size() - 2) << text;
+            }
+            EXPECT_TRUE(texts[42].ends_with("] cylinder 20 head 1, retry 1 of 3, 39 left"))
+                << texts[42];
+            EXPECT_TRUE(texts[80].ends_with("] cylinder 39 head 1, 1 left")) << texts[80];
+            EXPECT_EQ(texts.back(), full_bar + "80 tracks read");
         } else {
             // Too narrow for a bar: where the reading is, all the same.
-            EXPECT_EQ(lines.front(), "cylinder 0 head 0, 80 tracks left");
+            EXPECT_EQ(texts.front(), "cylinder 0 head 0, 80 left");
         }
         const std::string blank = std::string(1, '\r').append(longest + 2, ' ').append(1, '\r');
         EXPECT_EQ(drawn.substr(drawn.size() - blank.size()), blank);
     }
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolOutput output{out, err, true, 80};
+    output.drive_opener = drive_opener;
+    const std::vector<std::string> quiet = {"compare", "-q", path("A._01"), drive_path};
+    EXPECT_EQ(kovatool_main(quiet, output), exit_good);
+    EXPECT_EQ(err.str(), "") << "--quiet draws no bar";
 }
 
 }  // namespace

@@ -40,10 +40,12 @@ constexpr const char* help =
     "      --strict    count every note as damage, for archive makers who want clean files\n"
     "      --json      machine-readable output: one JSON object\n"
     "  -j, --jobs=N    check N files at a time (default: one per processor)\n"
+    "  -q, --quiet     report nothing but the files that cannot be read; the exit code tells\n"
     "\n"
     "A progress bar is drawn on standard error when it is a terminal.\n";
 
-constexpr OptionSpec options[] = {{"json", false}, {"jobs", true, 'j'}, {"strict", false}};
+constexpr OptionSpec options[] = {
+    {"json", false}, {"jobs", true, 'j'}, {"strict", false}, {"quiet", false, 'q'}};
 
 struct FileCheck {
     std::string path;
@@ -72,6 +74,11 @@ void check_file(FileCheck& check, std::vector<uint8_t>& buffer, bool strict) {
     }
     check.member.problems = describe_archive_faults(archive);
     check.notes = describe_archive_notes(archive);
+    if (archive.data.fault != ImageFault::header_cut && !archive.data.signature) {
+        // No archive at all: what its bytes would decode to says nothing, the signature says it.
+        check.member.problems.resize(1);
+        check.notes.clear();
+    }
     if (strict) {
         check.member.problems.insert(check.member.problems.end(), check.notes.begin(),
                                      check.notes.end());
@@ -298,12 +305,14 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output) {
     if (code == exit_good && !totals.all_good(checks.size())) {
         code = exit_damaged;
     }
-    if (parsed.has("json")) {
+    if (parsed.has("json") || output.quiet) {
         for (const FileCheck& check : checks) {
             report_failure(output, check.error);
         }
+    }
+    if (parsed.has("json") && !output.quiet) {
         write_json(output.out, checks, sets, totals, strict);
-    } else {
+    } else if (!output.quiet) {
         write_text(output, checks, sets, totals);
     }
     // Every problem is in the report already.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/linux/no_replace_rename.h"
 #include "tools/file_access.h"
@@ -20,12 +21,25 @@ Status exists_already(const std::string& path) {
     return Status::failure(exit_file_error, path + ": exists already (--force replaces it)");
 }
 
+// The longest file name file systems take (NAME_MAX), in bytes.
+constexpr std::size_t longest_name = 255;
+
 // A new file's name beside `path`, hidden, made by mkstemp: `path`'s directory, "." and its
-// name, then a unique tail.
+// name, then a unique tail; the name cut short (at a character's start) where it would be
+// longer than a file system takes.
 int make_temporary(const std::string& path, const char* tail, std::string& name) {
     const std::size_t slash = path.find_last_of('/');
     const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    name = directory + "." + base_name(path) + tail;
+    std::string base = base_name(path);
+    const std::size_t room = longest_name - 1 - std::strlen(tail);
+    if (base.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        base.resize(cut);
+    }
+    name = directory + "." + base + tail;
     return ::mkstemp(name.data());
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <system_error>
 
 #include "archive/archive_names.h"
 #include "archive/archive_writer.h"
@@ -316,19 +317,31 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
             return status;
         }
     }
-    if (set_mode) {
-        if (status = files.make_directories(parsed.value("directory")); !status.ok()) {
+    // The directories the archives go to are made, with their parents, as they are missing.
+    const std::size_t slash = output_name.find_last_of('/');
+    const std::string directory = set_mode                     ? parsed.value("directory")
+                                  : slash != std::string::npos ? output_name.substr(0, slash)
+                                                               : "";
+    if (!to_output) {
+        if (status = files.make_directories(directory); !status.ok()) {
             return status;
         }
     }
     // One archive at a time, in buffers kept from one to the next: each goes to its temporary
     // file, written while the next one is built, and the files take their names only when
     // every one is written.
-    ParallelEncoder encoder(jobs);
     std::optional<BackgroundWriter> writer;
     if (!to_output) {
-        writer.emplace(files);
+        try {
+            writer.emplace(files);
+        } catch (const std::system_error& error) {
+            return Status::failure(
+                exit_file_error, std::string("cannot start the thread that writes the archives: ") +
+                                     error.code().message());
+        }
     }
+    // After the writer, which needs its thread: the encoder works on as many as it can start.
+    ParallelEncoder encoder(jobs);
     std::vector<uint8_t> single_sided;
     std::vector<uint8_t> file;
     std::vector<std::string> report;

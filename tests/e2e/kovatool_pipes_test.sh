@@ -58,4 +58,11 @@ code=$?
 set -e
 [ $code = 4 ] && [[ $output == *"/dev/zero: is a device, not a regular file"* ]] ||
     e2e_fail "verify /dev/zero: $code $output"
+# A full disk behind standard output: the reason, as the system gives it.
+set +e
+output=$("$KOVATOOL" extract A._01 -o - 2>&1 >/dev/full)
+code=$?
+set -e
+[ $code = 4 ] && [ "$output" = "kovatool extract: -: cannot write to standard output: No space left on device" ] ||
+    e2e_fail "extract to /dev/full: $code $output"
 echo "PASSED"

@@ -219,9 +219,9 @@ std::string json_numbers(const std::vector<uint16_t>& numbers) {
 void write_json(std::ostream& out, const Comparison& comparison) {
     const MediumGeometry& geometry = comparison.diskette_geometry;
     const DiskFormat* diskette_format = format_of_medium(geometry);
-    out << "{\"archive\": " << json_string(comparison.archive)
-        << ", \"image\": " << (comparison.label ? "\"label\"" : "\"data\"")
-        << ", \"diskette\": " << json_string(comparison.diskette)
+    out << "{" << json_name_member("archive", comparison.archive)
+        << ", \"image\": " << (comparison.label ? "\"label\"" : "\"data\"") << ", "
+        << json_name_member("diskette", comparison.diskette)
         << ", \"format\": " << json_string(comparison.format->name) << ", \"diskette_format\": "
         << (diskette_format ? json_string(diskette_format->name) : "null")
         << ", \"diskette_geometry\": {\"cylinders\": " << geometry.cylinders
@@ -339,8 +339,8 @@ Status compare(const ParsedArguments& parsed, ToolOutput& output) {
     Status status = compare_diskette(parsed, output, comparison);
     // A script that asked for JSON gets an object whenever the comparison could not be made.
     if (!status.message.empty() && parsed.has("json") && !parsed.has("quiet")) {
-        output.out << "{\"archive\": " << json_string(comparison.archive)
-                   << ", \"diskette\": " << json_string(comparison.diskette)
+        output.out << "{" << json_name_member("archive", comparison.archive) << ", "
+                   << json_name_member("diskette", comparison.diskette)
                    << ", \"error\": " << json_string(status.message) << "}\n";
     }
     return status;

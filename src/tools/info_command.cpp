@@ -133,7 +133,7 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
             status = source.status();
         }
         if (json) {
-            output.out << (i ? ", " : "") << "{\"path\": " << json_string(path);
+            output.out << (i ? ", " : "") << "{" << json_name_member("path", path);
         }
         if (!status.ok()) {
             code = std::max(code, report_failure(output, status));

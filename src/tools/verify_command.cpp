@@ -194,7 +194,7 @@ void write_json(std::ostream& out, const std::vector<FileCheck>& checks,
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const FileCheck& check = checks[i];
         const bool good = check.error.ok() && check.member.problems.empty();
-        out << (i ? ", " : "") << "{\"path\": " << json_string(check.path)
+        out << (i ? ", " : "") << "{" << json_name_member("path", check.path)
             << ", \"good\": " << (good ? "true" : "false") << ", \"problems\": ";
         out << json_list(check.member.problems);
         out << ", \"notes\": ";
@@ -207,8 +207,8 @@ void write_json(std::ostream& out, const std::vector<FileCheck>& checks,
     out << "], \"sets\": [";
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const SetCheck& set = sets[i].first;
-        out << (i ? ", " : "") << "{\"directory\": " << json_string(set.directory)
-            << ", \"name\": " << json_string(set.name)
+        out << (i ? ", " : "") << "{" << json_name_member("directory", set.directory) << ", "
+            << json_name_member("name", set.name)
             << ", \"good\": " << (set.problems.empty() ? "true" : "false") << ", \"problems\": ";
         out << json_list(set.problems);
         out << "}";

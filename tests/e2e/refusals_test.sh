@@ -38,7 +38,9 @@ e2e_expect_given_back
 tmux -L "$E2E_SOCKET" kill-session -t kova
 # A drive keeps its device open, which takes the last descriptor the limit leaves.
 truncate -s 1474560 "$E2E_WORK/medium.img"
-if device=$(losetup -f --show "$E2E_WORK/medium.img" 2>/dev/null); then
+if ldd "$KOVA" | grep -q libasan; then
+    fd_limit="skipped: the sanitizers need descriptors of their own"
+elif device=$(losetup -f --show "$E2E_WORK/medium.img" 2>/dev/null); then
     trap 'losetup -d "$device"; e2e_cleanup' EXIT
     # In a terminal of script(1): dash, which the panes start kova with, needs descriptors
     # above 10 for its redirections. Descriptors that the test was given are closed first.

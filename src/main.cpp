@@ -12,6 +12,7 @@
 #include "diskette/media.h"
 #include "frame/program.h"
 #include "platform/linux/command_line.h"
+#include "platform/linux/echoed_text.h"
 #include "platform/linux/ending_reasons.h"
 #include "platform/linux/linux_devices.h"
 #include "platform/linux/linux_platform.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
         parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok()) {
         std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
-                     parsed.error.c_str());
+                     echoed(parsed.error).c_str());
         return 1;
     }
     const CommandLine& command_line = parsed.value;
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     Result<std::unique_ptr<LinuxDevices>> set_up = LinuxDevices::set_up(command_line.options);
     if (!set_up.ok()) {
         std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
-                     set_up.error.c_str());
+                     echoed(set_up.error).c_str());
         return 1;
     }
     LinuxDevices& devices = *set_up.value;

@@ -188,9 +188,12 @@ std::optional<MediumGeometry> BlockDrive::read_geometry() {
         return std::nullopt;
     }
     // A first read lets the floppy driver detect the format of the diskette; a medium that cannot
-    // be read at all is no diskette.
+    // be read at all is no diskette. A drive opened only to be read (a copy of a diskette) does
+    // not stop at a first sector that fails: the rest of the first cylinder is tried, and the
+    // copier reads the first sector again with its retries, or names it.
     content_ = Content::unreadable;
-    if (!device_io(0, block_bytes_, false)) {
+    if (!device_io(0, block_bytes_, false) &&
+        (access_ != Access::read_only || !first_cylinder_readable())) {
         return std::nullopt;
     }
     content_ = Content::diskette;
@@ -213,6 +216,17 @@ std::optional<MediumGeometry> BlockDrive::read_geometry() {
         size_ = size;
     }
     return geometry;
+}
+
+bool BlockDrive::first_cylinder_readable() {
+    // Two heads of the most sectors a track of the formats has.
+    constexpr uint32_t first_cylinder_sectors = 2 * 18;
+    for (uint32_t block = 1; block * block_bytes_ < first_cylinder_sectors * 512; ++block) {
+        if (device_io(uint64_t{block} * block_bytes_, block_bytes_, false)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool BlockDrive::reserve_buffer(std::size_t bytes) {

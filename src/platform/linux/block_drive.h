@@ -74,6 +74,8 @@ class BlockDrive : public LinuxDrive {
     // a diskette just put in.
     int open_device(int flags);
     std::optional<MediumGeometry> read_geometry();
+    // Whether a block of the first cylinder behind the first one can be read.
+    bool first_cylinder_readable();
     // The device blocks that hold `bytes` bytes from logical sector `first` on, and where in
     // them the sectors begin.
     struct Blocks {

@@ -24,7 +24,7 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
       video_(screen_, video_settings(terminal)),
       // No drive is held open while the program waits for the user, who may be changing its
       // diskette.
-      keyboard_(screen_, vectors_, [&devices] { devices.let_go_of_drives(); }),
+      keyboard_(screen_, vectors_, terminal.utf8(), [&devices] { devices.let_go_of_drives(); }),
       shell_console_(terminal, video_, terminal.utf8()),
       dos_(shell_console_, vectors_, devices.opened_file()),
       devices_(devices),

@@ -9,6 +9,10 @@
 #   to_first_prompt [SUMMARY_LINE]   all diskettes chosen on the overview, the media summary
 #                                    (showing SUMMARY_LINE at row 14 when given) passed, the
 #                                    prompt for diskette 1 on the screen
+#   progress_from_cylinder N         the transfer's progress line shows cylinder N or a later one
+#   attach_loop_device FILE          FILE on a free loop device, named in $LOOP_DEVICE and taken
+#                                    off on exit (with the work directory); skips where loop
+#                                    devices are not allowed
 #   expect_listed IMAGE FILE...      mdir lists every FILE on IMAGE
 #   expect_written IMAGE SOURCE N    IMAGE is byte for byte SOURCE, and mdir lists the files
 #                                    that make_disk put on diskette N
@@ -63,6 +67,17 @@ to_first_prompt() {
     [ $# -eq 0 ] || e2e_expect_at 14 25 "$1"
     e2e_keys Enter
     e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
+}
+
+progress_from_cylinder() {
+    [[ $(e2e_row 19) =~ cylinder\ +([0-9]+)\ -\ head ]] && ((BASH_REMATCH[1] >= $1))
+}
+
+attach_loop_device() {
+    command -v losetup >/dev/null || e2e_skip "losetup is not installed"
+    LOOP_DEVICE=$(losetup -f --show "$1" 2>/dev/null) ||
+        e2e_skip "loop devices are not allowed here (losetup -f failed; needs root and /dev/loop*)"
+    trap 'blockdev --setrw "$LOOP_DEVICE" 2>/dev/null; losetup -d "$LOOP_DEVICE"; e2e_cleanup' EXIT
 }
 
 expect_listed() {

@@ -9,13 +9,11 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sets.sh"
 e2e_init
 sets_init
-command -v losetup >/dev/null || e2e_skip "losetup is not installed"
 make_set "$E2E_WORK" ONCE 3
 "$KOVATOOL" mkblank --format=1.44M "$E2E_WORK/medium.img" >/dev/null
 cp "$E2E_WORK/medium.img" "$E2E_WORK/blank.img"
-device=$(losetup -f --show "$E2E_WORK/medium.img" 2>/dev/null) ||
-    e2e_skip "loop devices are not allowed here (losetup -f failed; needs root and /dev/loop*)"
-trap 'blockdev --setrw "$device" 2>/dev/null; losetup -d "$device"; e2e_cleanup' EXIT
+attach_loop_device "$E2E_WORK/medium.img"
+device=$LOOP_DEVICE
 
 # The run's reason line: the row after the final message.
 reason() {
@@ -58,10 +56,7 @@ rm -f "$E2E_WORK/exit_code"
 e2e_start "$E2E_WORK/set" -- --drive-a="$device" --drive-delay=100
 to_first_prompt
 e2e_keys Enter
-shows_cylinder_2() {
-    [[ $(e2e_row 19) =~ cylinder\ +([0-9]+)\ -\ head ]] && ((BASH_REMATCH[1] >= 2))
-}
-e2e_until "no progress line of cylinder 2 or later" shows_cylinder_2
+e2e_until "no progress line of cylinder 2 or later" progress_from_cylinder 2
 blockdev --setro "$device"
 e2e_wait_for "An error occurred while trying to access the target"
 e2e_keys Escape

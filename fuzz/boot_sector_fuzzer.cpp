@@ -4,9 +4,11 @@
 // (taken modulo 7: its size), eight dialog answers (one per bit, 1 Enter), then the boot sector
 // (512 bytes, zeros where the input ends).
 //
-// Identification may only accept a diskette of the header's type, with that type's track length,
-// the boot sector as read and the medium's own geometry; invalidation, from whatever boot sector
-// it finds, must stay off sector 0 and inside the medium, and end.
+// The diskette is in a drive that reads its medium. Identification may only accept a diskette of
+// the header's type, with that type's track length, the boot sector as read and the medium's own
+// geometry; invalidation, from whatever boot sector it finds, must stay inside the medium, leave
+// the boot sector alone or clear it with the rest of its track, leave DOS no file to see (the
+// tests' own FAT reader judges), and end.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include "diskette/identify.h"
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
+#include "fat_reader.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
 #include "run/kova.h"
@@ -37,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::copy(boot.begin(), boot.end(), image.begin());
     const std::vector<uint8_t> boot_sector(image.begin(), image.begin() + kova::sector_bytes);
     require(disk.insert(0, image));
+    disk.set_drive_type(0, kova::native_drive_type(*kova::geometry_for_image_size(image.size())));
 
     try {
         if (kova::identify_diskette(kova) == 0) {
@@ -56,9 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kova::invalidate_diskette(kova);
     for (const kova::test::DiskCall& call : disk.calls) {
         require(call.kind != kova::test::DiskCallKind::absolute_write ||
-                (call.sector != 0 && call.sector < inserted.total_sectors()));
+                call.sector + call.bytes.size() / kova::sector_bytes <= inserted.total_sectors());
     }
     const std::vector<uint8_t>* after = disk.image(0);
-    require(after != nullptr && std::equal(boot_sector.begin(), boot_sector.end(), after->begin()));
+    require(after != nullptr);
+    const bool boot_kept = std::equal(boot_sector.begin(), boot_sector.end(), after->begin());
+    const bool boot_track_cleared =
+        std::all_of(after->begin(), after->begin() + inserted.sectors_per_track * 512,
+                    [](uint8_t byte) { return byte == 0; });
+    require(boot_kept || boot_track_cleared);
+    require(!kova::test::what_dos_sees(*after).sees_files());
     return 0;
 }

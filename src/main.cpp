@@ -12,6 +12,7 @@
 #include "diskette/media.h"
 #include "frame/program.h"
 #include "platform/linux/command_line.h"
+#include "platform/linux/echoed_text.h"
 #include "platform/linux/ending_reasons.h"
 #include "platform/linux/linux_devices.h"
 #include "platform/linux/linux_platform.h"
@@ -23,8 +24,8 @@ namespace {
 constexpr const char* version_text = "kova " KOVA_VERSION "\n";
 
 // Why the run ended, in the user's terms, where the screens did not say it; empty otherwise.
-std::string reason_line(const kova::EndingNote& ending,
-                        kova::linux_provider::LinuxDevices& devices) {
+std::string reason_line(const kova::EndingNote& ending, kova::linux_provider::LinuxDevices& devices,
+                        const kova::linux_provider::LinuxPlatform& platform) {
     using kova::EndingCause;
     using namespace kova::linux_provider;
     switch (ending.cause) {
@@ -39,10 +40,19 @@ std::string reason_line(const kova::EndingNote& ending,
         case EndingCause::diskette_unreadable:
             return unreadable_diskette_reason(ending.drive_letter,
                                               devices.drive(ending.drive_letter));
+        case EndingCause::drive_failed:
+            return drive_failure_reason(ending.drive_letter, devices.drive(ending.drive_letter));
         case EndingCause::no_compatible_drive:
             return no_compatible_drive_reason(ending.media_type,
                                               std::string(kova::media_name(ending.media_type)),
                                               devices.drive('A'), devices.drive('B'));
+        case EndingCause::archive_read_failed:
+            return archive_read_reason(ending.disk_number, ending.name, platform.read_error());
+        case EndingCause::diskette_written_already:
+            return written_already_reason(ending.drive_letter, devices.drive(ending.drive_letter));
+        case EndingCause::not_made_unusable:
+            return not_made_unusable_reason(ending.disk_number, ending.name, ending.drive_letter,
+                                            devices.drive(ending.drive_letter));
     }
     return "";
 }
@@ -56,7 +66,7 @@ int main(int argc, char** argv) {
         parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok()) {
         std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
-                     parsed.error.c_str());
+                     echoed(parsed.error).c_str());
         return 1;
     }
     const CommandLine& command_line = parsed.value;
@@ -75,7 +85,7 @@ int main(int argc, char** argv) {
     Result<std::unique_ptr<LinuxDevices>> set_up = LinuxDevices::set_up(command_line.options);
     if (!set_up.ok()) {
         std::fprintf(stderr, "kova: %s\nTry 'kova --help' for more information.\n",
-                     set_up.error.c_str());
+                     echoed(set_up.error).c_str());
         return 1;
     }
     LinuxDevices& devices = *set_up.value;
@@ -91,16 +101,19 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     std::string final_text;
-    std::string reason;
+    std::vector<std::string> reasons;
     try {
         LinuxPlatform linux_platform(terminal, devices);
         kova::Platform platform = linux_platform.platform();
         kova::EndingNote ending;
         code = kova::run_program(platform, command_line.options.dos_arguments, &ending);
         final_text = linux_platform.text_to_cursor();
-        reason = linux_platform.interruption();
-        if (reason.empty()) {
-            reason = reason_line(ending, devices);
+        // A diskette that could not be made unusable is said whatever ended the run.
+        if (std::string interrupted = linux_platform.interruption(); !interrupted.empty()) {
+            reasons.push_back(interrupted);
+        }
+        if (reasons.empty() || ending.cause == kova::EndingCause::not_made_unusable) {
+            reasons.push_back(reason_line(ending, devices, linux_platform));
         }
     } catch (const std::exception& error) {
         terminal.close();
@@ -110,8 +123,10 @@ int main(int argc, char** argv) {
     terminal.close();
     std::fputs(final_text.c_str(), stdout);
     std::fflush(stdout);
-    if (code != 0 && !reason.empty()) {
-        std::fprintf(stderr, "kova: %s\n", reason.c_str());
+    for (const std::string& reason : reasons) {
+        if (code != 0 && !reason.empty()) {
+            std::fprintf(stderr, "kova: %s\n", reason.c_str());
+        }
     }
     return code;
 }

@@ -31,6 +31,9 @@ BytesRead read_archive_bytes(Kova& kova, FileHandle file, std::span<uint8_t> des
             return {ReadOutcome::read, delivered};
         }
         if (retry == ReadRetry::from_here) {
+            // A record of the image in hand: its diskette is never counted as written now.
+            note_ending(kova, {EndingCause::archive_read_failed, kova.frame.archive_path, 0, 0,
+                               kova.archive.data_header.disk_number()});
             invalidate_diskette(kova);
         }
         if (message_dialog(kova, msg_archive_read_error) != dialog_enter) {

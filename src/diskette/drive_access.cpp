@@ -29,15 +29,17 @@ int track_ioctl(Kova& kova, const TrackRequest& request, uint8_t minor_code) {
 }  // namespace
 
 int read_sector(Kova& kova, uint16_t sector) {
-    DisketteState& state = kova.diskette;
-    bool read =
-        kova.platform.disk.absolute_read(state.target_drive_index, sector, state.boot_buffer);
+    return read_sector_into(kova, sector, kova.diskette.boot_buffer);
+}
+
+int read_sector_into(Kova& kova, uint16_t sector, std::span<uint8_t, sector_bytes> buffer) {
+    bool read = kova.platform.disk.absolute_read(kova.diskette.target_drive_index, sector, buffer);
     return read ? 0 : 1;
 }
 
-int write_sector(Kova& kova, uint16_t sector, std::span<const uint8_t, sector_bytes> buffer) {
+int write_sectors(Kova& kova, uint16_t first, std::span<const uint8_t> sectors) {
     bool written =
-        kova.platform.disk.absolute_write(kova.diskette.target_drive_index, sector, buffer);
+        kova.platform.disk.absolute_write(kova.diskette.target_drive_index, first, sectors);
     return written ? 0 : 1;
 }
 
@@ -88,6 +90,10 @@ int read_track(Kova& kova, const TrackRequest& request) {
 
 int reset_disk(Kova& kova) {
     return kova.platform.disk.disk_reset() ? 0 : 1;
+}
+
+int change_diskette(Kova& kova) {
+    return kova.platform.disk.change_diskette(kova.diskette.target_drive_index) ? 0 : 1;
 }
 
 uint8_t cmos_drive_type(Kova& kova, char letter) {

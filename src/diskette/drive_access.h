@@ -25,8 +25,11 @@ struct TrackRequest {
 
 // Logical sector `sector` of the target drive into boot_buffer (INT 25h).
 int read_sector(Kova& kova, uint16_t sector);
-// One sector from `buffer` to the target drive (INT 26h).
-int write_sector(Kova& kova, uint16_t sector, std::span<const uint8_t, sector_bytes> buffer);
+// Logical sector `sector` of the target drive into `buffer` (INT 25h).
+int read_sector_into(Kova& kova, uint16_t sector, std::span<uint8_t, sector_bytes> buffer);
+// The whole sectors of `sectors` to the target drive from logical sector `first` on, in one
+// request (INT 26h).
+int write_sectors(Kova& kova, uint16_t first, std::span<const uint8_t> sectors);
 // INT 21h function 440Dh, category 08h, for ioctl_drive; the new value of ioctl_failed.
 int generic_ioctl(Kova& kova, uint8_t minor_code, std::span<uint8_t> block);
 // Get device parameters (60h) of the medium in drive `drive_index` into `block`, which is laid
@@ -45,6 +48,9 @@ int read_track(Kova& kova, const TrackRequest& request);
 // INT 21h function 0Dh: 0 when everything written is on the media, 1 when a drive could not
 // put it there.
 int reset_disk(Kova& kova);
+// 0 when the target drive put another of its diskettes in place of the one refused (a stack of
+// blanks), 1 when it holds no other.
+int change_diskette(Kova& kova);
 // The CMOS drive type of drive 'A' (high nibble of register 10h) or of any other letter (low).
 uint8_t cmos_drive_type(Kova& kova, char letter);
 

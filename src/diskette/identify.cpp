@@ -2,6 +2,7 @@
 
 #include "diskette/drive_access.h"
 #include "diskette/media.h"
+#include "diskette/written_diskettes.h"
 #include "platform/little_endian.h"
 #include "run/ending_note.h"
 #include "run/kova.h"
@@ -35,20 +36,20 @@ uint32_t total_sectors(std::span<const uint8_t> bpb) {
     return total != 0 ? total : get_le32(bpb, bpb_large_total_sectors);
 }
 
-// Whether the medium in the target drive has the shape its boot sector claims. A 720K boot
-// sector on a medium of 1.44M (an image file padded to that size) is no 720K diskette: only
-// part of every track would be written. A drive that cannot tell leaves it to the boot sector.
-bool medium_agrees(Kova& kova) {
-    DisketteState& state = kova.diskette;
+// Whether the medium in the target drive has the shape of the format `row` that its boot sector
+// names. A 720K boot sector on a medium of 1.44M (an image file padded to that size) is no 720K
+// diskette: only part of every track would be written; nor is a 720K medium whose boot sector
+// names the 360K format, whatever sector count that boot sector claims. The boot sector's own
+// counts play no part: a file system of larger logical sectors counts in those. A drive that
+// cannot tell leaves it to the boot sector.
+bool medium_agrees(Kova& kova, const MediaGeometry& row) {
     std::array<uint8_t, device_params_bytes> block{};
-    if (get_medium_parameters(kova, state.target_drive_index, block) != 0) {
+    if (get_medium_parameters(kova, kova.diskette.target_drive_index, block) != 0) {
         return true;
     }
-    auto claimed = std::span<const uint8_t>(state.boot_buffer).subspan(boot_sector_bpb, bpb_bytes);
     auto medium = std::span<const uint8_t>(block).subspan(device_params_bpb, bpb_bytes);
-    return get_le16(claimed, bpb_sectors_per_track) == get_le16(medium, bpb_sectors_per_track) &&
-           get_le16(claimed, bpb_heads) == get_le16(medium, bpb_heads) &&
-           total_sectors(claimed) == total_sectors(medium);
+    return get_le16(medium, bpb_sectors_per_track) == row.sectors_per_track &&
+           get_le16(medium, bpb_heads) == row.heads && total_sectors(medium) == row.total_sectors();
 }
 
 // Records the format of the diskette whose boot sector is in boot_buffer; null, with the media
@@ -57,7 +58,7 @@ const MediaGeometry* match_diskette(Kova& kova) {
     DisketteState& state = kova.diskette;
     uint16_t row = 0;
     const MediaGeometry* geometry = row_of_boot_sector(state, row);
-    if (geometry == nullptr || !medium_agrees(kova)) {
+    if (geometry == nullptr || !medium_agrees(kova, *geometry)) {
         return nullptr;
     }
     state.inserted_media_type = geometry->type;
@@ -76,10 +77,22 @@ int identify_diskette(Kova& kova) {
             return 1;
         }
         const MediaGeometry* match = match_diskette(kova);
-        if (match != nullptr && match->type == kova.archive.data_header.media_type()) {
+        const bool fits = match != nullptr && match->type == kova.archive.data_header.media_type();
+        const bool written = fits && written_in_this_run(kova);
+        if (fits && !written) {
             return 0;
         }
-        MessageBlock block = match == nullptr ? msg_drive_access_error : msg_wrong_diskette_type;
+        // A stack of blanks offers the next that may fit before the user is asked.
+        if (change_diskette(kova) == 0) {
+            continue;
+        }
+        MessageBlock block = written            ? msg_diskette_written_already
+                             : match == nullptr ? msg_drive_access_error
+                                                : msg_wrong_diskette_type;
+        if (written) {
+            note_ending(kova, {EndingCause::diskette_written_already, "",
+                               kova.frame.target_drive_letter, 0, 0});
+        }
         if (message_dialog(kova, block) == dialog_esc) {
             return 1;
         }

@@ -1,5 +1,7 @@
 #include "diskette/transfer.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 #include "archive/checksum.h"
@@ -7,6 +9,8 @@
 #include "diskette/drive_access.h"
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
+#include "diskette/written_diskettes.h"
+#include "run/ending_note.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 #include "screen/rectangles.h"
@@ -28,11 +32,14 @@ TrackRequest track_request(Kova& kova, uint16_t cylinder, uint16_t head, uint16_
                         FarAddress{0, segment}};
 }
 
-// A track that could not be written or read back may have left a partial image behind.
+// A track that could not be written or read back may have left a partial image behind. Given
+// up, it may end the run with nothing said but the dialog's words on the drive.
 void drive_failure(Kova& kova) {
     invalidate_diskette(kova);
     if (message_dialog(kova, msg_drive_access_error) == dialog_enter) {
         kova.frame.retry_disk = flag_on;
+    } else {
+        note_ending(kova, {EndingCause::drive_failed, "", kova.frame.target_drive_letter, 0});
     }
 }
 
@@ -75,9 +82,13 @@ int transfer_image(Kova& kova, Image image) {
     uint32_t position = 0;
     uint32_t sum = 0;
     const uint32_t invalidations = kova.diskette.invalidations;
+    // The first track as read back, by which the diskette is known again once it is written.
+    std::array<uint8_t, sector_bytes> boot_sector{};
+    uint32_t first_track_sum = 0;
     if (image == Image::data) {
         kova.diskette.image_missing = flag_off;  // a diskette done again starts afresh
     }
+    kova.diskette.tracks_written = 0;
 
     if (image == Image::label) {
         set_cursor(kova, 18, 23);
@@ -109,7 +120,18 @@ int transfer_image(Kova& kova, Image image) {
             if (writing && write_and_sum_track(kova, cylinder, head, position, sum) != 0) {
                 return 1;
             }
+            if (writing && cylinder == 0 && head == 0) {
+                std::copy_n(kova.diskette.verify_buffer.begin(), sector_bytes, boot_sector.begin());
+                first_track_sum = sum;
+            }
         }
+    }
+    // A diskette invalidated on the way (a failed archive read answered with Enter) took tracks
+    // after that, which may have brought its files back: it stays failed whatever comes next,
+    // so the invalidation is made again after the last of them.
+    const bool failed_on_the_way = kova.diskette.invalidations != invalidations;
+    if (writing && failed_on_the_way) {
+        invalidate_diskette(kova);
     }
     // Tracks read back may still be on their way to the medium (an image file's pages, a
     // drive's cache): a diskette whose writes cannot be put there does not hold its image.
@@ -122,20 +144,25 @@ int transfer_image(Kova& kova, Image image) {
     }
     if (writing && sum != header.stored_checksum()) {
         kova.diskette.image_missing = flag_on;
-        if (image == Image::data) {
-            invalidate_diskette(kova);
-        } else {
-            clear_first_track(kova);
+        // One invalidated on the way was made unusable after its last track already.
+        if (!failed_on_the_way) {
+            if (image == Image::data) {
+                invalidate_diskette(kova);
+            } else {
+                clear_first_track(kova);
+            }
         }
         if (message_dialog(kova, msg_checksum_error) == dialog_esc) {
             return 1;
         }
     }
-    // A failed archive read answered with Enter invalidated the diskette, and the tracks
-    // written after it do not make it valid again, whatever the sum says. A data image that was
-    // only passed over is damaged all the same: the label image behind it may be lost with it.
-    if (kova.diskette.invalidations != invalidations) {
+    // The tracks written after a failed archive read do not make the diskette valid again,
+    // whatever the sum says. A data image that was only passed over is damaged all the same:
+    // the label image behind it may be lost with it.
+    if (failed_on_the_way) {
         kova.diskette.image_missing = flag_on;
+    } else if (writing && sum == header.stored_checksum()) {
+        note_written_diskette(kova, boot_sector, first_track_sum);
     }
     clear_window(kova, drive_box, kova.ui.attr_reverse);
     return 0;
@@ -150,6 +177,7 @@ int write_image_track(Kova& kova, uint16_t cylinder, uint16_t head) {
         drive_failure(kova);
         return 1;
     }
+    ++kova.diskette.tracks_written;
     return 0;
 }
 

@@ -51,9 +51,12 @@ class DiskServices {
     virtual bool absolute_read(uint8_t drive, uint16_t sector,
                                std::span<uint8_t, sector_bytes> buffer) = 0;
 
-    // INT 26h, one sector from `buffer`. False for any failure (write protect included).
+    // INT 26h: CX = `sectors.size() / 512` whole sectors from `sectors`, from logical sector
+    // DX = `sector` on. False for any failure (write protect included, a count of 0, a size
+    // that is not whole sectors, a sector past the medium), after which the sectors concerned
+    // may hold anything.
     virtual bool absolute_write(uint8_t drive, uint16_t sector,
-                                std::span<const uint8_t, sector_bytes> buffer) = 0;
+                                std::span<const uint8_t> sectors) = 0;
 
     // INT 21h function 440Dh: BL = `drive_number` (1 = A:, 2 = B:), CH = `category`, CL =
     // `minor`, DS:DX = `block`. Far addresses inside the block are resolved through `memory`.
@@ -65,6 +68,13 @@ class DiskServices {
     // INT 21h function 0Dh, disk reset: everything written so far is put on the media of all
     // drives. DOS reports nothing; false here when a drive could not put its writes on its medium.
     virtual bool disk_reset() = 0;
+
+    // A service of our own, for a drive that holds more than one diskette (a stack of blank
+    // diskette images): puts another of its diskettes in place of the one in it, which the
+    // identification refused, so that the next read of sector 0 sees it. False, with nothing
+    // changed, when the drive holds no other diskette that was not refused since the user last
+    // answered (the first read of sector 0 after an answer starts afresh), or holds only one.
+    virtual bool change_diskette(uint8_t drive) = 0;
 };
 
 }  // namespace kova

@@ -81,6 +81,10 @@ class Drive {
     // Called before every read of logical sector 0 on its own (the identification of the
     // diskette), before the medium is looked at: the moment a user has changed the diskette.
     virtual void before_boot_sector_read() {}
+
+    // For a drive that holds several diskettes: puts in another one in place of the one that
+    // was refused (disk.h, change_diskette). False for a drive of one diskette.
+    virtual bool change_diskette() { return false; }
 };
 
 }  // namespace kova

@@ -73,16 +73,17 @@ bool DriveDiskServices::absolute_read(uint8_t drive_index, uint16_t sector,
 }
 
 bool DriveDiskServices::absolute_write(uint8_t drive_index, uint16_t sector,
-                                       std::span<const uint8_t, sector_bytes> buffer) {
+                                       std::span<const uint8_t> sectors) {
     Drive* drive = drive_at(drive_index);
-    if (drive == nullptr) {
+    if (drive == nullptr || sectors.empty() || sectors.size() % sector_bytes != 0) {
         return false;
     }
     std::optional<MediumGeometry> medium = readable_medium(*drive);
-    if (!medium || sector >= medium->total_sectors() || drive->write_protected()) {
+    const std::size_t count = sectors.size() / sector_bytes;
+    if (!medium || sector + count > medium->total_sectors() || drive->write_protected()) {
         return false;
     }
-    return drive->write_sectors(sector, buffer) && drive->flush(FlushPoint::after_sector_write);
+    return drive->write_sectors(sector, sectors) && drive->flush(FlushPoint::after_sector_write);
 }
 
 bool DriveDiskServices::generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
@@ -118,6 +119,11 @@ bool DriveDiskServices::disk_reset() {
         }
     }
     return all_on_media;
+}
+
+bool DriveDiskServices::change_diskette(uint8_t drive_index) {
+    Drive* drive = drive_at(drive_index);
+    return drive != nullptr && drive->change_diskette();
 }
 
 bool DriveDiskServices::get_device_parameters(Drive& drive, std::span<uint8_t> block) {

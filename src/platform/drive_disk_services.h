@@ -20,8 +20,7 @@ class DriveDiskServices : public DiskServices {
 
     bool absolute_read(uint8_t drive, uint16_t sector,
                        std::span<uint8_t, sector_bytes> buffer) override;
-    bool absolute_write(uint8_t drive, uint16_t sector,
-                        std::span<const uint8_t, sector_bytes> buffer) override;
+    bool absolute_write(uint8_t drive, uint16_t sector, std::span<const uint8_t> sectors) override;
 
     // Minor codes 60h (get device parameters: only with special functions bit 0 set, the
     // parameters of the medium in the drive; the BIOS parameter block comes from its boot
@@ -31,6 +30,7 @@ class DriveDiskServices : public DiskServices {
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override;
     bool disk_reset() override;
+    bool change_diskette(uint8_t drive) override;
 
   private:
     struct LayoutEntry {

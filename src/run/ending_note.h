@@ -17,6 +17,15 @@ enum class EndingCause : uint8_t {
     not_an_archive,       // the file `name` holds no archive header; its diskette is passed over
     diskette_unreadable,  // the boot sector in drive `drive_letter` could not be read
     no_compatible_drive,  // no drive's type takes the image's `media_type`
+    drive_failed,         // the diskette in drive `drive_letter` failed a write or read-back
+    // Diskette `disk_number` of the archive file `name` was not counted as written because a
+    // read of that file failed during its transfer.
+    archive_read_failed,
+    // A write that was to make diskette `disk_number` (of `name`) in drive `drive_letter`
+    // unusable failed: it may still look like a good copy.
+    not_made_unusable,
+    // The diskette in drive `drive_letter` is one this run wrote already.
+    diskette_written_already,
 };
 
 struct EndingNote {
@@ -24,9 +33,11 @@ struct EndingNote {
     std::string name;
     char drive_letter = 0;
     uint16_t media_type = 0;
+    uint16_t disk_number = 0;
 };
 
-// Notes why the run may end unexplained; a later note replaces an earlier one.
+// Notes why the run may end unexplained; a later note replaces an earlier one, but for a
+// diskette that could not be made unusable, which the user must hear of whatever came after.
 void note_ending(Kova& kova, EndingNote note);
 
 }  // namespace kova

@@ -91,6 +91,12 @@ constexpr MessageLine wrong_diskette_type[] = {
     {12, 13, "Replace the diskette with one of the correct type."},
     end_of_block,
 };
+constexpr MessageLine diskette_written_already[] = {
+    {11, 13, "The diskette in the target drive was already"},
+    {12, 13, "written in this run.  Replace it with the next"},
+    {13, 13, "diskette and press ENTER, or press ESC to cancel."},
+    end_of_block,
+};
 constexpr MessageLine archive_open_error[] = {
     {11, 13, "An error occurred while trying to open/create the"},
     {12, 13, "archive file.  Press ENTER to retry the operation"},
@@ -140,6 +146,7 @@ constexpr MessageBlock msg_no_compatible_drive{no_compatible_drive};
 constexpr MessageBlock msg_low_density_warning{low_density_warning};
 constexpr MessageBlock msg_drive_access_error{drive_access_error};
 constexpr MessageBlock msg_wrong_diskette_type{wrong_diskette_type};
+constexpr MessageBlock msg_diskette_written_already{diskette_written_already};
 constexpr MessageBlock msg_archive_open_error{archive_open_error};
 constexpr MessageBlock msg_archive_read_error{archive_read_error};
 constexpr MessageBlock msg_archive_close_error{archive_close_error};

@@ -31,6 +31,8 @@ extern const MessageBlock msg_no_compatible_drive;
 extern const MessageBlock msg_low_density_warning;
 extern const MessageBlock msg_drive_access_error;
 extern const MessageBlock msg_wrong_diskette_type;
+// A diskette that this run wrote already is in the drive.
+extern const MessageBlock msg_diskette_written_already;
 extern const MessageBlock msg_archive_open_error;
 extern const MessageBlock msg_archive_read_error;
 extern const MessageBlock msg_archive_close_error;

@@ -47,6 +47,7 @@ struct TrackDifference {
     uint16_t cylinder = 0;
     uint16_t head = 0;
     std::vector<uint16_t> unreadable_sectors{};  // from 1; empty when the track was read whole
+    std::vector<uint16_t> differing_sectors{};   // from 1, every one that holds a difference
     std::size_t first_byte = 0;                  // of the track, where it first differs
     uint8_t diskette_byte = 0;
     uint8_t archive_byte = 0;
@@ -67,15 +68,14 @@ Status read_diskette(const std::string& path, const MediumGeometry& expected, un
         return read.geometry == expected ? read_drive(*drive, retries, output, read)
                                          : Status::good();
     }
-    status = read_whole_file(path, read.image);
+    status = read_whole_file(path, read.image, largest_image_bytes, not_an_image_size());
     if (!status.ok()) {
         return status;
     }
     const DiskFormat* format = format_of_image_size(read.image.size());
     if (format == nullptr) {
         return Status::failure(exit_refused, path + ": " + std::to_string(read.image.size()) +
-                                                 " bytes is not the size of a diskette image (" +
-                                                 std::string(format_names()) + ")");
+                                                 " bytes" + not_an_image_size());
     }
     read.geometry = medium_of(*format);
     return Status::good();
@@ -111,7 +111,14 @@ std::vector<TrackDifference> compare_tracks(const DriveRead& diskette,
             difference.diskette_byte = *at;
             difference.archive_byte = *archive_at;
             for (std::size_t i = difference.first_byte; i < track_bytes; ++i) {
-                difference.bytes_differing += theirs[i] != ours[i];
+                if (theirs[i] != ours[i]) {
+                    ++difference.bytes_differing;
+                    const auto sector = static_cast<uint16_t>(i / 512 + 1);
+                    if (difference.differing_sectors.empty() ||
+                        difference.differing_sectors.back() != sector) {
+                        difference.differing_sectors.push_back(sector);
+                    }
+                }
             }
             differences.push_back(difference);
         }
@@ -146,7 +153,10 @@ std::string difference_text(const TrackDifference& difference) {
            ", the first at byte " + std::to_string(difference.first_byte) + " (sector " +
            std::to_string(difference.first_byte / 512 + 1) +
            "): " + hex8(difference.diskette_byte) + " where the archive holds " +
-           hex8(difference.archive_byte);
+           hex8(difference.archive_byte) +
+           (difference.differing_sectors.size() > 1
+                ? "; they are in " + sector_list(difference.differing_sectors)
+                : "");
 }
 
 struct Comparison {
@@ -197,12 +207,21 @@ void write_text(ToolOutput& output, const Comparison& comparison) {
     output.report(summary);
 }
 
+// "[3, 7]"
+std::string json_numbers(const std::vector<uint16_t>& numbers) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        json += (i ? ", " : "") + std::to_string(numbers[i]);
+    }
+    return json + "]";
+}
+
 void write_json(std::ostream& out, const Comparison& comparison) {
     const MediumGeometry& geometry = comparison.diskette_geometry;
     const DiskFormat* diskette_format = format_of_medium(geometry);
-    out << "{\"archive\": " << json_string(comparison.archive)
-        << ", \"image\": " << (comparison.label ? "\"label\"" : "\"data\"")
-        << ", \"diskette\": " << json_string(comparison.diskette)
+    out << "{" << json_name_member("archive", comparison.archive)
+        << ", \"image\": " << (comparison.label ? "\"label\"" : "\"data\"") << ", "
+        << json_name_member("diskette", comparison.diskette)
         << ", \"format\": " << json_string(comparison.format->name) << ", \"diskette_format\": "
         << (diskette_format ? json_string(diskette_format->name) : "null")
         << ", \"diskette_geometry\": {\"cylinders\": " << geometry.cylinders
@@ -220,7 +239,8 @@ void write_json(std::ostream& out, const Comparison& comparison) {
                 << ", \"sector\": " << d.first_byte / 512 + 1
                 << ", \"diskette_byte\": " << unsigned{d.diskette_byte}
                 << ", \"archive_byte\": " << unsigned{d.archive_byte}
-                << ", \"bytes_differing\": " << d.bytes_differing << "}";
+                << ", \"bytes_differing\": " << d.bytes_differing
+                << ", \"sectors\": " << json_numbers(d.differing_sectors) << "}";
             separator = ", ";
         }
     }
@@ -229,11 +249,7 @@ void write_json(std::ostream& out, const Comparison& comparison) {
     for (const TrackDifference& d : comparison.differences) {
         if (!d.unreadable_sectors.empty()) {
             out << separator << "{\"cylinder\": " << d.cylinder << ", \"head\": " << d.head
-                << ", \"sectors\": [";
-            for (std::size_t i = 0; i < d.unreadable_sectors.size(); ++i) {
-                out << (i ? ", " : "") << d.unreadable_sectors[i];
-            }
-            out << "]}";
+                << ", \"sectors\": " << json_numbers(d.unreadable_sectors) << "}";
             separator = ", ";
         }
     }
@@ -241,12 +257,12 @@ void write_json(std::ostream& out, const Comparison& comparison) {
         << ", \"identical\": " << (comparison.identical() ? "true" : "false") << "}\n";
 }
 
-Status compare(const ParsedArguments& parsed, ToolOutput& output) {
+// Compares the diskette with the archive and reports it; a failure when it cannot.
+Status compare_diskette(const ParsedArguments& parsed, ToolOutput& output, Comparison& comparison) {
     if (parsed.operands.size() != 2) {
         return usage(parsed.operands.size() < 2 ? "give an archive and a diskette"
                                                 : "one archive and one diskette at a time");
     }
-    Comparison comparison;
     comparison.archive = parsed.operands[0];
     comparison.diskette = parsed.operands[1];
     comparison.label = parsed.has("label");
@@ -293,6 +309,10 @@ Status compare(const ParsedArguments& parsed, ToolOutput& output) {
 
     DriveRead diskette;
     status = read_diskette(comparison.diskette, expected, retries, output, diskette);
+    if (status.ok() && nothing_read(diskette)) {
+        status =
+            Status::failure(exit_file_error, comparison.diskette + ": the diskette cannot be read");
+    }
     if (!status.ok()) {
         return status;
     }
@@ -307,8 +327,23 @@ Status compare(const ParsedArguments& parsed, ToolOutput& output) {
     } else if (!quiet) {
         write_text(output, comparison);
     }
-    // Every difference is in the report already.
-    return comparison.identical() ? Status::good() : Status::failure(exit_damaged, "");
+    // Every difference is in the report already. Sectors that cannot be read tell of a diskette
+    // that could not be read, as they do for pack.
+    return comparison.identical()        ? Status::good()
+           : comparison.unreadable() > 0 ? Status::failure(exit_file_error, "")
+                                         : Status::failure(exit_damaged, "");
+}
+
+Status compare(const ParsedArguments& parsed, ToolOutput& output) {
+    Comparison comparison;
+    Status status = compare_diskette(parsed, output, comparison);
+    // A script that asked for JSON gets an object whenever the comparison could not be made.
+    if (!status.message.empty() && parsed.has("json") && !parsed.has("quiet")) {
+        output.out << "{" << json_name_member("archive", comparison.archive) << ", "
+                   << json_name_member("diskette", comparison.diskette)
+                   << ", \"error\": " << json_string(status.message) << "}\n";
+    }
+    return status;
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ std::string_view format_names() {
     return "160K, 180K, 320K, 360K, 720K, 1.2M, 1.44M";
 }
 
+std::string not_an_image_size() {
+    return " is not the size of a diskette image (" + std::string(format_names()) + ")";
+}
+
 std::span<const uint8_t> archive_image_of(const DiskFormat& format, std::span<const uint8_t> disk,
                                           std::vector<uint8_t>& scratch) {
     if (!format.single_sided) {

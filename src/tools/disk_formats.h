@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,10 @@ const DiskFormat* format_named(std::string_view name);  // without regard to cas
 const DiskFormat* format_of_media_type(unsigned media_type);
 // "160K, 180K, ..." for messages and help.
 std::string_view format_names();
+// The size of the largest diskette image file, 1.44M's: no input image is read beyond it.
+constexpr std::size_t largest_image_bytes = 1474560;
+// " is not the size of a diskette image (160K, ...)", behind a size.
+std::string not_an_image_size();
 
 // The archive image of a diskette image of `format` (of format.image_bytes bytes): `disk` itself
 // for a double-sided format, else built in `scratch`.

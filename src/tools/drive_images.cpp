@@ -34,6 +34,9 @@ Status DriveImages::read(const std::string& path, const DiskFormat*& format) {
     }
     DriveRead& read = reads_[path];
     status = read_drive(*drive, retries_, output_, read);
+    if (status.ok() && nothing_read(read)) {
+        status = Status::failure(exit_file_error, path + ": the diskette cannot be read");
+    }
     if (!status.ok()) {
         return status;
     }

@@ -23,6 +23,11 @@ std::string sector_name(const SectorPlace& place) {
     return place_name(place.cylinder, place.head) + " sector " + std::to_string(place.sector);
 }
 
+bool nothing_read(const DriveRead& read) {
+    return read.geometry.total_sectors() > 0 &&
+           read.unreadable.size() == read.geometry.total_sectors();
+}
+
 Status read_drive(Drive& drive, unsigned retries, ToolOutput& output, DriveRead& read) {
     read.geometry = drive.medium().value_or(MediumGeometry{});
     const MediumGeometry& geometry = read.geometry;
@@ -30,15 +35,15 @@ Status read_drive(Drive& drive, unsigned retries, ToolOutput& output, DriveRead&
     const std::size_t tracks = std::size_t{geometry.cylinders} * geometry.heads;
     read.image.assign(tracks * track_bytes, 0);
     read.unreadable.clear();
-    ProgressBar bar(output, true);
+    // The longest text: "cylinder 79 head 1, sector 18 alone, 160 left", or a retry of 100.
+    ProgressBar bar(output, true, 46);
     for (std::size_t track = 0; track < tracks; ++track) {
         const auto cylinder = static_cast<uint16_t>(track / geometry.heads);
         const auto head = static_cast<uint16_t>(track % geometry.heads);
         const auto first = static_cast<uint32_t>(track * geometry.sectors_per_track);
         const std::span<uint8_t> bytes(read.image.data() + track * track_bytes, track_bytes);
         const std::string place = place_name(cylinder, head);
-        const std::string left = ", " + std::to_string(tracks - track) +
-                                 (tracks - track == 1 ? " track left" : " tracks left");
+        const std::string left = ", " + std::to_string(tracks - track) + " left";
         bool whole = false;
         for (unsigned attempt = 0; attempt <= retries && !whole; ++attempt) {
             if (interrupted()) {
@@ -70,6 +75,7 @@ Status read_drive(Drive& drive, unsigned retries, ToolOutput& output, DriveRead&
             }
         }
     }
+    bar.draw_text(tracks, tracks, std::to_string(tracks) + " tracks read");
     return Status::good();
 }
 

@@ -32,6 +32,9 @@ struct DriveRead {
     std::vector<SectorPlace> unreadable;  // in the order of the diskette
 };
 
+// Whether not one sector of a diskette read from a drive could be read.
+bool nothing_read(const DriveRead& read);
+
 // Reads the whole diskette in `drive`, which holds one: each track in one read, one that fails
 // `retries` more times, and then sector by sector. Draws its progress (cylinder and head, tracks
 // left) on the error stream when that is a terminal. Fails only when interrupted.

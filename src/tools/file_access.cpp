@@ -31,18 +31,23 @@ const char* kind_refused(mode_t mode) {
     return "not a regular file";
 }
 
-// Reads `fd` to its end into `bytes`, starting with room for `expected` bytes.
-Status read_to_end(int fd, const std::string& path, std::size_t expected,
-                   std::vector<uint8_t>& bytes) {
+// "PATH: N bytes" and `refusal`, or "more than" `limit` bytes where the size is not known.
+Status too_large(const std::string& path, std::size_t size, std::size_t limit,
+                 std::string_view refusal, bool size_known) {
+    return Status::failure(exit_refused, path + ": " + (size_known ? "" : "more than ") +
+                                             std::to_string(size_known ? size : limit) + " bytes" +
+                                             std::string(refusal));
+}
+
+// Reads `fd` to its end into `bytes`, `limit` bytes at most: false in `within` when it holds
+// more.
+Status read_to_end(int fd, const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes,
+                   bool& within) {
     // Straight into `bytes`, which keeps its capacity (and needs no zeroing) when it is read into
-    // again. One byte more than the size leaves room for the read that finds the end; a file that
-    // grows meanwhile is read to its end.
+    // again; one byte more than the limit shows that the input goes on behind it.
     std::size_t size = 0;
-    bytes.resize(std::max<std::size_t>(expected + 1, 1 << 16));
-    for (;;) {
-        if (size == bytes.size()) {
-            bytes.resize(size * 2);
-        }
+    bytes.resize(limit + 1);
+    while (size < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (interrupted()) {
             return interruption_status();
@@ -58,7 +63,8 @@ Status read_to_end(int fd, const std::string& path, std::size_t expected,
         }
         size += static_cast<std::size_t>(got);
     }
-    bytes.resize(size);
+    within = size <= limit;
+    bytes.resize(std::min(size, limit));
     return Status::good();
 }
 
@@ -68,15 +74,23 @@ Status errno_failure(const std::string& path, const char* doing) {
     return Status::failure(exit_file_error, path + ": " + doing + ": " + std::strerror(errno));
 }
 
-Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::size_t limit,
+                       std::string_view refusal) {
     int fd = -1;
     struct stat info;
     Status status = open_input(path, fd, info);
     if (!status.ok()) {
         return status;
     }
-    status = read_to_end(fd, path,
-                         S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0, bytes);
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) {
+        status = too_large(path, static_cast<std::size_t>(info.st_size), limit, refusal, true);
+    } else {
+        bool within = true;
+        status = read_to_end(fd, path, limit, bytes, within);
+        if (status.ok() && !within) {
+            status = too_large(path, 0, limit, refusal, false);
+        }
+    }
     close_input(path, fd);
     return status;
 }

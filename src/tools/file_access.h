@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/tool_status.h"
@@ -16,9 +17,13 @@ namespace kova::tool {
 constexpr const char* standard_stream = "-";
 
 // Reads the whole of `path` into `bytes` (which keeps its capacity for the next file), or all of
-// standard input for "-". A path that is not a regular file (a directory, a FIFO, a device) is
-// refused at once, without waiting for it; so is standard input when it is a terminal.
-Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
+// standard input for "-", but never more than `limit` bytes: a file larger than that is refused
+// without being read, and standard input once it has given one byte more ("PATH: N bytes" or
+// "PATH: more than LIMIT bytes", then `refusal`; exit code 3). A path that is not a regular file
+// (a directory, a FIFO, a device) is refused at once, without waiting for it; so is standard
+// input when it is a terminal.
+Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::size_t limit,
+                       std::string_view refusal);
 
 // Opens `path` for reading, or takes standard input for "-", refused as read_whole_file refuses
 // them: the descriptor in `fd`, to be given to close_input, and its status in `info`.

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include "platform/linux/no_replace_rename.h"
 #include "tools/file_access.h"
 #include "tools/interruption.h"
 
@@ -19,18 +21,25 @@ Status exists_already(const std::string& path) {
     return Status::failure(exit_file_error, path + ": exists already (--force replaces it)");
 }
 
-// Errors by which a file system says it has no such rename.
-bool rename_unsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
-           error == EPERM;
-}
+// The longest file name file systems take (NAME_MAX), in bytes.
+constexpr std::size_t longest_name = 255;
 
 // A new file's name beside `path`, hidden, made by mkstemp: `path`'s directory, "." and its
-// name, then a unique tail.
+// name, then a unique tail; the name cut short (at a character's start) where it would be
+// longer than a file system takes.
 int make_temporary(const std::string& path, const char* tail, std::string& name) {
     const std::size_t slash = path.find_last_of('/');
     const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    name = directory + "." + base_name(path) + tail;
+    std::string base = base_name(path);
+    const std::size_t room = longest_name - 1 - std::strlen(tail);
+    if (base.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        base.resize(cut);
+    }
+    name = directory + "." + base + tail;
     return ::mkstemp(name.data());
 }
 
@@ -60,28 +69,6 @@ std::size_t unsynced_limit() {
         return 256;
     }
     return std::clamp<std::size_t>(limit.rlim_cur / 4, 1, 256);
-}
-
-// Renames `from` to `to` unless `to` exists: 0, or the errno.
-int rename_no_replace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (!rename_unsupported(errno)) {
-        return errno;
-    }
-    // Take the name with an exclusive create, then put the file over that placeholder.
-    const int placeholder = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (placeholder < 0) {
-        return errno;
-    }
-    ::close(placeholder);
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(to.c_str());
-        return error;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -150,7 +137,7 @@ Status FileTransaction::sync(Entry& entry) {
 }
 
 Status FileTransaction::place(Entry& entry, bool last) {
-    int error = rename_no_replace(entry.temporary, entry.path);
+    int error = linux_provider::rename_no_replace(entry.temporary, entry.path);
     if (error == EEXIST && overwrite_) {
         if (is_directory(entry.path)) {
             return Status::failure(exit_file_error, entry.path + ": is a directory");

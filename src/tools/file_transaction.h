@@ -5,10 +5,8 @@
 // temporary file, takes back the files already placed (putting back any file that --force
 // replaced) and removes the directories it made.
 //
-// A new file is placed without replacing one that appeared meanwhile: renameat2 with
-// RENAME_NOREPLACE, atomic; where the file system lacks it (exFAT, FAT and other file systems
-// without hard links, many FUSE ones) the name is first taken with an exclusive create, then the
-// file renamed over that empty placeholder.
+// A new file is placed without replacing one that appeared meanwhile, by the Linux provider's
+// rename (no_replace_rename.h), which works on every file system, exFAT and FAT too.
 
 #include <cstdint>
 #include <span>

@@ -22,9 +22,10 @@ constexpr const char* help =
     "read, with what is wrong. ARCHIVE - reads one archive from standard input.\n"
     "\n"
     "      --json    machine-readable output: one JSON object\n"
-    "      --strict  count every note as damage\n";
+    "      --strict  count every note as damage\n"
+    "  -q, --quiet   show nothing but errors; the exit code tells\n";
 
-constexpr OptionSpec options[] = {{"json", false}, {"strict", false}};
+constexpr OptionSpec options[] = {{"json", false}, {"strict", false}, {"quiet", false, 'q'}};
 
 struct EncodingRow {
     const char* name;
@@ -115,7 +116,7 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
     if (std::count(parsed.operands.begin(), parsed.operands.end(), standard_stream) > 1) {
         return Status::failure(exit_usage, "standard input (-) can be read only once");
     }
-    const bool json = parsed.has("json");
+    const bool json = parsed.has("json") && !output.quiet;
     const bool strict = parsed.has("strict");
     int code = exit_good;
     std::vector<uint8_t> buffer;  // every file is read through it
@@ -132,7 +133,7 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
             status = source.status();
         }
         if (json) {
-            output.out << (i ? ", " : "") << "{\"path\": " << json_string(path);
+            output.out << (i ? ", " : "") << "{" << json_name_member("path", path);
         }
         if (!status.ok()) {
             code = std::max(code, report_failure(output, status));
@@ -161,7 +162,7 @@ Status info(const ParsedArguments& parsed, ToolOutput& output) {
             output.out << ", \"notes\": ";
             output.out << json_list(notes);
             output.out << ", \"good\": " << (problems.empty() ? "true" : "false") << "}";
-        } else {
+        } else if (!output.quiet) {
             output.report(path + ": " + std::to_string(archive.size) + " bytes");
             show_image(output, "data image", archive.data);
             if (archive.label) {

@@ -41,6 +41,24 @@ std::string json_string(std::string_view text) {
     return json + "\"";
 }
 
+std::string json_name_member(std::string_view key, std::string_view value) {
+    std::string member = json_string(key) + ": " + json_string(value);
+    bool valid = true;
+    for (std::size_t at = 0; at < value.size() && valid;) {
+        valid = next_code_point(value, at).has_value();
+    }
+    if (!valid) {
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (char c : value) {
+            hex += digits[static_cast<unsigned char>(c) >> 4];
+            hex += digits[static_cast<unsigned char>(c) & 15];
+        }
+        member += ", " + json_string(std::string(key) + "_bytes") + ": \"" + hex + "\"";
+    }
+    return member;
+}
+
 std::string json_list(const std::vector<std::string>& items) {
     std::string json = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -52,6 +52,7 @@ int run_command(std::span<const std::string> arguments, std::span<const OptionSp
         return exit_good;
     }
     if (status.ok()) {
+        output.quiet = parsed.has("quiet");
         status = body(parsed, output);
     }
     return status.ok() ? exit_good : report_failure(output, status);

@@ -18,8 +18,9 @@ constexpr const char* help =
     "Writes preformatted blank diskette images: FAT12 with the standard layout of the format,\n"
     "empty FATs and an empty root directory. F is one of 160K, 180K, 320K, 360K, 720K, 1.2M,\n"
     "1.44M. With --count, DIR receives a stack of N blanks for a stack drive, named\n"
-    "blank-001.img, blank-002.img, ... (the stack is taken in name order). IMAGE - writes one\n"
-    "blank to standard output. The images are made all or none.\n"
+    "blank-001.img, blank-002.img, ... (the stack is taken in name order); a stack that holds\n"
+    "blanks already gets N more behind the highest number. IMAGE - writes one blank to\n"
+    "standard output. The images are made all or none.\n"
     "\n"
     "      --format=F      the format of the blanks\n"
     "      --count=N       how many blanks the stack gets (1 to 999)\n"
@@ -35,6 +36,27 @@ constexpr OptionSpec options[] = {{"format", true},
 
 Status usage(const std::string& what) {
     return Status::failure(exit_usage, what + " (see kovatool mkblank --help)");
+}
+
+// The highest number of the blanks blank-NNN.img in `directory`, so that a stack made there
+// again grows behind them; 0 when it holds none or does not exist yet.
+Status highest_blank(const std::string& directory, unsigned& highest) {
+    highest = 0;
+    if (!is_directory(directory)) {
+        return Status::good();
+    }
+    std::vector<std::string> names;
+    Status status = list_files(directory, names);
+    for (const std::string& name : names) {
+        const bool numbered = name.size() == 13 && name.compare(0, 6, "blank-") == 0 &&
+                              name.compare(9, 4, ".img") == 0 &&
+                              std::all_of(name.begin() + 6, name.begin() + 9,
+                                          [](char c) { return c >= '0' && c <= '9'; });
+        if (numbered) {
+            highest = std::max(highest, static_cast<unsigned>(std::stoul(name.substr(6, 3))));
+        }
+    }
+    return status;
 }
 
 Status mkblank(const ParsedArguments& parsed, ToolOutput& output) {
@@ -55,10 +77,20 @@ Status mkblank(const ParsedArguments& parsed, ToolOutput& output) {
         }
         unsigned count = 0;
         Status status = parse_number(parsed.value("count"), 1, 999, "--count", count);
+        unsigned highest = 0;
+        if (status.ok()) {
+            status = highest_blank(parsed.value("directory"), highest);
+        }
         if (!status.ok()) {
             return status;
         }
-        for (unsigned i = 1; i <= count; ++i) {
+        if (highest + count > 999) {
+            return Status::failure(exit_refused,
+                                   parsed.value("directory") + ": holds blanks up to blank-" +
+                                       std::to_string(highest) + ".img; " + std::to_string(count) +
+                                       " more would go past blank-999.img");
+        }
+        for (unsigned i = highest + 1; i <= highest + count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "blank-%03u.img", i);
             paths.push_back(join_path(parsed.value("directory"), name));

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <system_error>
 
 #include "archive/archive_names.h"
 #include "archive/archive_writer.h"
@@ -68,10 +69,16 @@ Status usage(const std::string& what) {
     return Status::failure(exit_usage, what + " (see kovatool pack --help)");
 }
 
+// No label text file is read beyond this: a text of the longest a label holds, each character
+// taking the most bytes UTF-8 gives one of code page 437, each line end CR LF, is far below it.
+constexpr std::size_t largest_label_file = 64 << 10;
+
 // A label text file in code page 437.
 Status read_label_text(const std::string& path, std::string& text) {
     std::vector<uint8_t> bytes;
-    Status status = read_whole_file(path, bytes);
+    Status status = read_whole_file(
+        path, bytes, largest_label_file,
+        ", too long for a label text (at most " + std::to_string(max_label_text) + " characters)");
     if (!status.ok()) {
         return status;
     }
@@ -80,9 +87,8 @@ Status read_label_text(const std::string& path, std::string& text) {
 }
 
 Status not_a_diskette(const std::string& path, std::size_t size) {
-    return Status::failure(exit_refused, path + ": " + std::to_string(size) +
-                                             " bytes is not the size of a diskette image (" +
-                                             std::string(format_names()) + ")");
+    return Status::failure(exit_refused,
+                           path + ": " + std::to_string(size) + " bytes" + not_an_image_size());
 }
 
 // What one archive file is made of, every input checked before anything is encoded.
@@ -106,8 +112,10 @@ class ImageFiles {
             return status;
         }
         std::size_t size = 0;
-        Status status = path == standard_stream ? read_whole_file(path, standard_input_)
-                                                : input_file_size(path, size);
+        Status status =
+            path == standard_stream
+                ? read_whole_file(path, standard_input_, largest_image_bytes, not_an_image_size())
+                : input_file_size(path, size);
         if (path == standard_stream) {
             size = standard_input_.size();
         }
@@ -130,8 +138,11 @@ class ImageFiles {
             image = standard_input_;
             return Status::good();
         }
-        Status status = read_whole_file(path, buffer_);
-        if (status.ok() && buffer_.size() != format.image_bytes) {
+        Status status =
+            read_whole_file(path, buffer_, format.image_bytes, ": it grew while it was read");
+        if (status.code == exit_refused) {
+            status.code = exit_file_error;
+        } else if (status.ok() && buffer_.size() != format.image_bytes) {
             status = Status::failure(exit_file_error, path + ": changed while it was read (" +
                                                           std::to_string(buffer_.size()) +
                                                           " bytes now)");
@@ -306,19 +317,31 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
             return status;
         }
     }
-    if (set_mode) {
-        if (status = files.make_directories(parsed.value("directory")); !status.ok()) {
+    // The directories the archives go to are made, with their parents, as they are missing.
+    const std::size_t slash = output_name.find_last_of('/');
+    const std::string directory = set_mode                     ? parsed.value("directory")
+                                  : slash != std::string::npos ? output_name.substr(0, slash)
+                                                               : "";
+    if (!to_output) {
+        if (status = files.make_directories(directory); !status.ok()) {
             return status;
         }
     }
     // One archive at a time, in buffers kept from one to the next: each goes to its temporary
     // file, written while the next one is built, and the files take their names only when
     // every one is written.
-    ParallelEncoder encoder(jobs);
     std::optional<BackgroundWriter> writer;
     if (!to_output) {
-        writer.emplace(files);
+        try {
+            writer.emplace(files);
+        } catch (const std::system_error& error) {
+            return Status::failure(
+                exit_file_error, std::string("cannot start the thread that writes the archives: ") +
+                                     error.code().message());
+        }
     }
+    // After the writer, which needs its thread: the encoder works on as many as it can start.
+    ParallelEncoder encoder(jobs);
     std::vector<uint8_t> single_sided;
     std::vector<uint8_t> file;
     std::vector<std::string> report;

@@ -1,10 +1,16 @@
 #include "tools/parallel_encoder.h"
 
+#include <system_error>
+
 namespace kova::tool {
 
 ParallelEncoder::ParallelEncoder(unsigned jobs) {
     for (unsigned i = 1; i < jobs; ++i) {
-        helpers_.emplace_back([this] { help(); });
+        try {
+            helpers_.emplace_back([this] { help(); });
+        } catch (const std::system_error&) {
+            break;  // no thread more (memory or a limit): the tracks go to those there are
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 
 namespace kova::tool {
 
-ProgressBar::ProgressBar(ToolOutput& output, bool wanted)
-    : output_(output), shown_(wanted && output.err_is_terminal) {}
+ProgressBar::ProgressBar(ToolOutput& output, bool wanted, std::size_t longest_text)
+    : output_(output),
+      shown_(wanted && output.err_is_terminal && !output.quiet),
+      longest_text_(longest_text) {}
 
 // The terminal echoes a Ctrl-C as "^C" behind the bar; the bar leaves room for it, so that the
 // echo never wraps onto the next line, and clearing the bar clears the echo too.
@@ -32,15 +34,21 @@ void ProgressBar::draw_text(std::size_t done, std::size_t total, const std::stri
     // One column stays free besides, so that the line never wraps onto the next.
     const std::size_t room =
         output_.err_columns > echo_room + 1 ? output_.err_columns - echo_room - 1 : 0;
-    const std::size_t fixed = lead.size() + 2 + text.size();
+    // The bar keeps one width, whatever the text beside it: what the terminal's width leaves
+    // beside the longest text, 30 columns at most, none below 5.
+    const std::size_t fixed = lead.size() + 2 + longest_text_;
+    const std::size_t left = room > fixed ? room - fixed : 0;
+    const std::size_t width = left < 5 ? 0 : std::min<std::size_t>(30, left);
     std::string line = text;  // a terminal too narrow for a bar still shows where the work is
-    if (room > fixed) {
-        const std::size_t width = std::min<std::size_t>(30, room - fixed);
+    if (width > 0) {
         const std::size_t filled = total == 0 ? width : std::min(done, total) * width / total;
         line = lead + std::string(filled, '#') + std::string(width - filled, '.') + "] " + text;
     }
     line.resize(std::min(line.size(), room));
-    drawn_ = std::max(drawn_, line.size());
+    // Blanks over what a longer line before left, so that nothing of it stays on the screen.
+    const std::size_t drawn = line.size();
+    line.resize(std::max(drawn_, drawn), ' ');
+    drawn_ = std::max(drawn_, drawn);
     output_.err << "\r" << line << std::flush;
 }
 

@@ -11,8 +11,9 @@ namespace kova::tool {
 
 class ProgressBar {
   public:
-    // Draws nothing unless `wanted` and the error stream is a terminal.
-    ProgressBar(ToolOutput& output, bool wanted);
+    // Draws nothing unless `wanted`, the error stream is a terminal and the command is not quiet.
+    // The bar is as wide as the terminal leaves beside texts of `longest_text` columns.
+    ProgressBar(ToolOutput& output, bool wanted, std::size_t longest_text);
     // Clears the line it drew.
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
@@ -20,13 +21,15 @@ class ProgressBar {
 
     // "kovatool verify: [#####.....] 3/10 files" over the line it is on.
     void draw(std::size_t done, std::size_t total, const char* unit);
-    // "kovatool compare: [#####.....] TEXT" over the line it is on; the text is cut where the
-    // terminal is too narrow for it.
+    // "kovatool compare: [#####.....] TEXT" over the line it is on, all of which it covers; the
+    // bar has the same width in every frame, and the text is cut where the terminal is too
+    // narrow for it.
     void draw_text(std::size_t done, std::size_t total, const std::string& text);
 
   private:
     ToolOutput& output_;
     bool shown_;
+    std::size_t longest_text_;
     std::size_t drawn_ = 0;  // the longest line drawn, in columns
 };
 

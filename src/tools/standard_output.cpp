@@ -1,5 +1,8 @@
 #include "tools/standard_output.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace kova::tool {
 
 Status write_standard_output(ToolOutput& output, std::span<const uint8_t> bytes) {
@@ -7,11 +10,16 @@ Status write_standard_output(ToolOutput& output, std::span<const uint8_t> bytes)
         return Status::failure(exit_usage,
                                "-: standard output is a terminal; redirect it or give a file");
     }
+    errno = 0;
     output.out.write(reinterpret_cast<const char*>(bytes.data()),
                      static_cast<std::streamsize>(bytes.size()));
     output.out.flush();
     if (!output.out) {
-        return Status::failure(exit_file_error, "-: cannot write to standard output");
+        // The stream keeps no reason; the write under it left its errno.
+        const int error = errno;
+        return Status::failure(exit_file_error,
+                               std::string("-: cannot write to standard output") +
+                                   (error != 0 ? std::string(": ") + std::strerror(error) : ""));
     }
     return Status::good();
 }

@@ -29,6 +29,7 @@ struct ToolOutput {
     unsigned err_columns = 80;  // the width of that terminal
     bool out_is_terminal = false;
     std::string command = "kovatool";  // "kovatool verify" once a command runs
+    bool quiet = false;                // --quiet: nothing but errors, no progress either
     // Takes the place of the block devices (tests give drives of their own); unset, every block
     // device is a drive, opened only for reading (drive_input.h).
     DriveOpener drive_opener = nullptr;

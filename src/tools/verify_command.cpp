@@ -40,10 +40,12 @@ constexpr const char* help =
     "      --strict    count every note as damage, for archive makers who want clean files\n"
     "      --json      machine-readable output: one JSON object\n"
     "  -j, --jobs=N    check N files at a time (default: one per processor)\n"
+    "  -q, --quiet     report nothing but the files that cannot be read; the exit code tells\n"
     "\n"
     "A progress bar is drawn on standard error when it is a terminal.\n";
 
-constexpr OptionSpec options[] = {{"json", false}, {"jobs", true, 'j'}, {"strict", false}};
+constexpr OptionSpec options[] = {
+    {"json", false}, {"jobs", true, 'j'}, {"strict", false}, {"quiet", false, 'q'}};
 
 struct FileCheck {
     std::string path;
@@ -72,6 +74,11 @@ void check_file(FileCheck& check, std::vector<uint8_t>& buffer, bool strict) {
     }
     check.member.problems = describe_archive_faults(archive);
     check.notes = describe_archive_notes(archive);
+    if (archive.data.fault != ImageFault::header_cut && !archive.data.signature) {
+        // No archive at all: what its bytes would decode to says nothing, the signature says it.
+        check.member.problems.resize(1);
+        check.notes.clear();
+    }
     if (strict) {
         check.member.problems.insert(check.member.problems.end(), check.notes.begin(),
                                      check.notes.end());
@@ -102,7 +109,7 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, Too
         progressed.notify_one();
     };
     // Drawn before any worker starts, so that the bar is seen even when they finish at once.
-    ProgressBar bar(output, checks.size() > 1);
+    ProgressBar bar(output, checks.size() > 1, 2 * std::to_string(checks.size()).size() + 7);
     bar.draw(0, checks.size(), "files");
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < std::min<std::size_t>(jobs, checks.size()); ++i) {
@@ -118,6 +125,9 @@ void check_files(std::vector<FileCheck>& checks, unsigned jobs, bool strict, Too
             // A signal does not wake the wait: look again every little while.
             progressed.wait_for(lock, std::chrono::milliseconds(50));
         }
+    }
+    if (!interrupted()) {
+        bar.draw(checks.size(), checks.size(), "files");
     }
     for (std::thread& worker : workers) {
         worker.join();
@@ -184,7 +194,7 @@ void write_json(std::ostream& out, const std::vector<FileCheck>& checks,
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const FileCheck& check = checks[i];
         const bool good = check.error.ok() && check.member.problems.empty();
-        out << (i ? ", " : "") << "{\"path\": " << json_string(check.path)
+        out << (i ? ", " : "") << "{" << json_name_member("path", check.path)
             << ", \"good\": " << (good ? "true" : "false") << ", \"problems\": ";
         out << json_list(check.member.problems);
         out << ", \"notes\": ";
@@ -197,8 +207,8 @@ void write_json(std::ostream& out, const std::vector<FileCheck>& checks,
     out << "], \"sets\": [";
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const SetCheck& set = sets[i].first;
-        out << (i ? ", " : "") << "{\"directory\": " << json_string(set.directory)
-            << ", \"name\": " << json_string(set.name)
+        out << (i ? ", " : "") << "{" << json_name_member("directory", set.directory) << ", "
+            << json_name_member("name", set.name)
             << ", \"good\": " << (set.problems.empty() ? "true" : "false") << ", \"problems\": ";
         out << json_list(set.problems);
         out << "}";
@@ -295,12 +305,14 @@ Status verify(const ParsedArguments& parsed, ToolOutput& output) {
     if (code == exit_good && !totals.all_good(checks.size())) {
         code = exit_damaged;
     }
-    if (parsed.has("json")) {
+    if (parsed.has("json") || output.quiet) {
         for (const FileCheck& check : checks) {
             report_failure(output, check.error);
         }
+    }
+    if (parsed.has("json") && !output.quiet) {
         write_json(output.out, checks, sets, totals, strict);
-    } else {
+    } else if (!output.quiet) {
         write_text(output, checks, sets, totals);
     }
     // Every problem is in the report already.

@@ -173,7 +173,7 @@ TEST_F(DriveAccessTest, SectorsGoToTheTargetDrive) {
     std::array<uint8_t, sector_bytes> sector;
     sector.fill(0x3C);
 
-    EXPECT_EQ(write_sector(kova, 11, sector), 0);
+    EXPECT_EQ(write_sectors(kova, 11, sector), 0);
     EXPECT_EQ(read_sector(kova, 11), 0);
     EXPECT_EQ(kova.diskette.boot_buffer, sector);
     EXPECT_EQ(last_call().kind, DiskCallKind::absolute_read);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/checksum.h"
+#include "diskette/written_diskettes.h"
 #include "diskette_fixture.h"
 #include "platform/little_endian.h"
+#include "run/ending_note.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -20,6 +23,7 @@ constexpr uint8_t any_diskette_drive = 0x0F;
 
 constexpr const char* wrong_type = "An incorrect diskette type is in the target drive.";
 constexpr const char* access_error = "An error occurred while trying to access the target";
+constexpr const char* written_already = "The diskette in the target drive was already";
 
 class IdentifyTest : public DisketteTest {
   protected:
@@ -41,7 +45,7 @@ class IdentifyTest : public DisketteTest {
     std::string dialog_shown() {
         for (int row = 10; row <= 22; ++row) {
             std::string line = test::screen_text(test_platform.video, row, 0, 80);
-            for (const char* text : {wrong_type, access_error}) {
+            for (const char* text : {wrong_type, access_error, written_already}) {
                 if (line.find(text) != std::string::npos) {
                     return text;
                 }
@@ -59,6 +63,17 @@ class IdentifyTest : public DisketteTest {
                 then();
             }
         });
+    }
+
+    // Notes `diskette`, of the 1.44M format, as one the run wrote and verified.
+    void note_written(const std::vector<uint8_t>& diskette, std::optional<uint32_t> sum = {}) {
+        std::array<uint8_t, sector_bytes> boot;
+        std::copy_n(diskette.begin(), sector_bytes, boot.begin());
+        uint32_t position = 0;
+        kova.diskette.inserted_media_type = 4;
+        note_written_diskette(
+            kova, boot,
+            sum.value_or(checksum_add(position, std::span(diskette).first(18 * sector_bytes))));
     }
 
     int boot_sector_reads() {
@@ -133,7 +148,7 @@ TEST_F(IdentifyTest, UnknownFormatKeepsTheMediaStateOfBefore) {
 
 // A 720K blank padded to 1,474,560 bytes was taken for a 720K diskette: 9 of every 18 sectors
 // were written and the run ended complete, yet emulators read the file as 1.44M by its size. A
-// boot sector whose geometry disagrees with the medium's is no diskette of its format.
+// medium whose geometry is not that of the format its boot sector names is no diskette of it.
 TEST_F(IdentifyTest, BootSectorOfAnotherGeometryThanTheMediumIsNoDiskette) {
     struct Case {
         const char* what;
@@ -145,15 +160,11 @@ TEST_F(IdentifyTest, BootSectorOfAnotherGeometryThanTheMediumIsNoDiskette) {
         {"720K blank padded to 1.44M", 3, 1474560},
         {"360K blank padded to 1.2M", 1, 1228800},
         {"1.44M blank cut to 720K", 4, 737280},
-        {"1.44M blank claiming 1 head", 4, 1474560,
-         [](std::span<uint8_t> boot) { put_le16(boot, 0x1A, 1); }},
-        {"1.44M blank claiming 2,879 sectors", 4, 1474560,
-         [](std::span<uint8_t> boot) { put_le16(boot, 0x13, 2879); }},
-        {"1.44M blank whose count is in the large field, wrongly", 4, 1474560,
-         [](std::span<uint8_t> boot) {
-             put_le16(boot, 0x13, 0);
-             put_le32(boot, 0x20, 2881);
-         }},
+        // Found by fuzzing: the boot sector's own claims fit the 720K medium, but its
+        // descriptor and sectors per track name the 40-cylinder 360K format, which would have
+        // been written on half of it.
+        {"720K medium with a 360K boot sector claiming 1,440 sectors", 1, 737280,
+         [](std::span<uint8_t> boot) { put_le16(boot, 0x13, 1440); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,13 +182,28 @@ TEST_F(IdentifyTest, BootSectorOfAnotherGeometryThanTheMediumIsNoDiskette) {
     }
 }
 
-TEST_F(IdentifyTest, BootSectorWithTheCountInTheLargeFieldAgreesWithTheMedium) {
-    expect_image_type(4);
-    insert(4);
-    put_le16(*disk.image(0), 0x13, 0);
-    put_le32(*disk.image(0), 0x20, 2880);
-
-    EXPECT_EQ(identify_diskette(kova), 0);
+// A blank made with logical sectors of 4,096 bytes counts 360 of them, on 18 sectors a track
+// and 2 heads: a 1.44M diskette, which a comparison of its counts with the medium's refused.
+// What the boot sector counts otherwise plays no part either.
+TEST_F(IdentifyTest, TheBootSectorsOwnCountsPlayNoPart) {
+    const std::function<void(std::span<uint8_t>)> changes[] = {
+        [](std::span<uint8_t> boot) {
+            put_le16(boot, 0x0B, 4096);
+            put_le16(boot, 0x13, 360);
+        },
+        [](std::span<uint8_t> boot) {
+            put_le16(boot, 0x13, 0);
+            put_le32(boot, 0x20, 2880);
+        },
+        [](std::span<uint8_t> boot) { put_le16(boot, 0x1A, 1); },
+        [](std::span<uint8_t> boot) { put_le16(boot, 0x13, 2879); },
+    };
+    for (const auto& change : changes) {
+        expect_image_type(4);
+        insert(4);
+        change(std::span<uint8_t>(*disk.image(0)).first(sector_bytes));
+        EXPECT_EQ(identify_diskette(kova), 0);
+    }
 }
 
 TEST_F(IdentifyTest, DriveThatCannotTellTheMediumLeavesItToTheBootSector) {
@@ -230,6 +256,47 @@ TEST_F(IdentifyTest, TypeThatNoRowCarriesIsNeverSatisfied) {
 
         EXPECT_EQ(identify_diskette(kova), 1);
     }
+}
+
+// A set written onto one image file with Enter at every prompt: the file of diskette 1 was
+// identified as a fitting blank for diskette 2 and written over, and so on; the run ended
+// complete with only the last diskette anywhere. A diskette whose first track is that of one
+// the run wrote is refused until another is in the drive.
+TEST_F(IdentifyTest, ADisketteWrittenInThisRunIsRefusedUntilAnotherIsIn) {
+    expect_image_type(4);
+    std::vector<uint8_t> written = blank_diskette_image(4);
+    written[0x27] = 0x11;  // a volume serial number of its own
+    written[512 + 100] = 0x5A;
+    ASSERT_TRUE(disk.insert(0, written));
+    note_written(written);
+    answer(written_already, enter);
+    answer(written_already, enter, [this] { insert(4); });
+
+    EXPECT_EQ(identify_diskette(kova), 0);
+    EXPECT_EQ(boot_sector_reads(), 3);
+    EXPECT_EQ(kova.frame.ending.cause, EndingCause::diskette_written_already);
+}
+
+// Only the whole first track tells a written diskette: one whose boot sector is the same (the
+// image was made from the very blank) but whose FATs differ is another diskette.
+TEST_F(IdentifyTest, TheSameBootSectorWithAnotherFirstTrackIsAnotherDiskette) {
+    expect_image_type(4);
+    insert(4);
+    note_written(*disk.image(0), 12345);
+
+    EXPECT_EQ(identify_diskette(kova), 0);
+    EXPECT_EQ(test_platform.keyboard.keys_left(), 0u);
+}
+
+TEST_F(IdentifyTest, EscAtTheWrittenDisketteGivesUp) {
+    expect_image_type(4);
+    insert(4);
+    note_written(*disk.image(0));
+    answer(written_already, esc);
+
+    EXPECT_EQ(identify_diskette(kova), 1);
+    EXPECT_EQ(kova.frame.ending.cause, EndingCause::diskette_written_already);
+    EXPECT_EQ(kova.frame.ending.drive_letter, 'A');
 }
 
 TEST_F(IdentifyTest, ReadsTheTargetDrive) {

@@ -7,6 +7,7 @@
 #include "diskette_fixture.h"
 #include "fat_tools.h"
 #include "platform/little_endian.h"
+#include "run/ending_note.h"
 #include "run/kova.h"
 
 namespace kova {
@@ -39,22 +40,20 @@ class InvalidateTest : public DisketteTest {
         return result;
     }
 
-    std::vector<uint16_t> sectors_written() {
-        std::vector<uint16_t> sectors;
+    // The requests made, in order: "19-32" for sectors 19 to 32 in one request, "18" for one
+    // sector, each followed by "!" where it failed.
+    std::string requests() {
+        std::string text;
         for (const Write& write : writes()) {
-            sectors.push_back(write.sector);
+            const std::size_t count = write.bytes.size() / sector_bytes;
+            text += text.empty() ? "" : " ";
+            text += std::to_string(write.sector);
+            if (count > 1) {
+                text += "-" + std::to_string(write.sector + count - 1);
+            }
+            text += write.succeeded ? "" : "!";
         }
-        return sectors;
-    }
-
-    // The sectors 1 to `last` and then the FAT starts.
-    static std::vector<uint16_t> cleared_then(uint16_t last, std::vector<uint16_t> fat_starts) {
-        std::vector<uint16_t> sectors;
-        for (uint16_t sector = 1; sector <= last; ++sector) {
-            sectors.push_back(sector);
-        }
-        sectors.insert(sectors.end(), fat_starts.begin(), fat_starts.end());
-        return sectors;
+        return text;
     }
 
     // A 1.44M diskette in A: whose boot sector, on the diskette and in boot_buffer, has been
@@ -65,28 +64,11 @@ class InvalidateTest : public DisketteTest {
         take_boot_sector(0, 4);
     }
 
-    // A 1.44M diskette in A: whose boot sector has these fields changed, invalidated.
-    void invalidate_with(uint16_t bytes_per_sector, uint8_t sectors_per_cluster,
-                         uint16_t total_sectors) {
-        identify_changed_144m([&](std::span<uint8_t> boot) {
-            put_le16(boot, 0x0B, bytes_per_sector);
-            boot[0x0D] = sectors_per_cluster;
-            put_le16(boot, 0x13, total_sectors);
-        });
-        invalidate_diskette(kova);
-    }
-
-    // Writes `boot` over sector 0 of the diskette in A:, as a transfer does with an image's.
-    void write_boot_sector(const std::array<uint8_t, sector_bytes>& boot) {
-        std::copy(boot.begin(), boot.end(), disk.image(0)->begin());
-    }
-
-    // The standard 1.44M boot sector with `change` made to it.
-    static std::array<uint8_t, sector_bytes> boot_144m(
-        const std::function<void(std::span<uint8_t>)>& change) {
-        std::array<uint8_t, sector_bytes> boot = *standard_boot_sector(4);
-        change(boot);
-        return boot;
+    bool zeros(std::size_t from_sector, std::size_t sectors) {
+        return std::all_of(
+            disk.image(0)->begin() + static_cast<long>(from_sector * 512),
+            disk.image(0)->begin() + static_cast<long>((from_sector + sectors) * 512),
+            [](uint8_t byte) { return byte == 0; });
     }
 };
 
@@ -97,18 +79,18 @@ TEST_F(InvalidateTest, ClearsFatsAndRootDirectoryOf144MDiskette) {
 
     invalidate_diskette(kova);
 
-    EXPECT_EQ(sectors_written(), cleared_then(32, {1, 10}));
+    EXPECT_EQ(requests(), "19-32 1 10 2-9 11-17 18");
     std::vector<Write> all = writes();
-    for (std::size_t i = 0; i < 32; ++i) {
-        EXPECT_EQ(all[i].bytes, sector_with({})) << all[i].sector;
-    }
-    EXPECT_EQ(all[32].bytes, sector_with({0xF0, 0xFF, 0xFF}));
-    EXPECT_EQ(all[33].bytes, sector_with({0xF0, 0xFF, 0xFF}));
+    EXPECT_EQ(all[0].bytes, std::vector<uint8_t>(14 * 512, 0x00));
+    EXPECT_EQ(all[1].bytes, sector_with({0xF0, 0xFF, 0xFF}));
+    EXPECT_EQ(all[2].bytes, sector_with({0xF0, 0xFF, 0xFF}));
+    EXPECT_TRUE(zeros(2, 8) && zeros(11, 22));
     // Sector 0 and the data area from sector 33 on are as they were.
     const std::vector<uint8_t>& after = *disk.image(0);
     EXPECT_TRUE(std::equal(after.begin(), after.begin() + 512, before.begin()));
     EXPECT_TRUE(std::equal(after.begin() + 33 * 512, after.end(), before.begin() + 33 * 512));
     EXPECT_EQ(kova.diskette.boot_buffer[0x15], 0xF0);
+    EXPECT_EQ(kova.frame.ending.cause, EndingCause::none);
 }
 
 TEST_F(InvalidateTest, ClearsFatsAndRootDirectoryOf360KDiskette) {
@@ -117,146 +99,51 @@ TEST_F(InvalidateTest, ClearsFatsAndRootDirectoryOf360KDiskette) {
 
     invalidate_diskette(kova);
 
-    EXPECT_EQ(sectors_written(), cleared_then(11, {1, 3}));
-    EXPECT_EQ(writes().back().bytes, sector_with({0xFD, 0xFF, 0xFF}));
+    EXPECT_EQ(requests(), "5-8 9-11 1 3 2 4");
+    EXPECT_EQ(writes()[2].bytes, sector_with({0xFD, 0xFF, 0xFF}));
     EXPECT_EQ(disk.calls.back().drive, 1);
-}
-
-TEST_F(InvalidateTest, FatWidthFollowsTheClusterEstimate) {
-    struct Case {
-        uint16_t total_sectors;
-        std::vector<uint8_t> fat_start;
-    };
-    const Case cases[] = {
-        {16348, {0xF0, 0xFF, 0xFF, 0xFF}},  // 4,087 clusters: 16-bit entries
-        {16344, {0xF0, 0xFF, 0xFF}},        // 4,086 clusters: 12-bit entries
-    };
-    for (const Case& c : cases) {
-        disk.calls.clear();
-        invalidate_with(512, 4, c.total_sectors);
-        EXPECT_EQ(writes().back().bytes, sector_with(c.fat_start)) << c.total_sectors;
-    }
-}
-
-// A root directory of 100 entries takes 3,200 bytes: six sectors and a quarter, and DOS looks
-// for entries 96 to 99 in the seventh. Cleared to six whole sectors only, those four entries
-// stayed listed.
-TEST_F(InvalidateTest, RootDirectoryIsClearedUpToItsLastPartSector) {
-    identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x11, 100); });
-
-    invalidate_diskette(kova);
-
-    EXPECT_EQ(sectors_written(), cleared_then(18 + 7, {1, 10}));
-}
-
-TEST_F(InvalidateTest, EveryFatCopyGetsItsStart) {
-    insert_blank(0, 1, drive_type_360k);
-    (*disk.image(0))[0x10] = 3;
-    take_boot_sector(0, 1);
-
-    invalidate_diskette(kova);
-
-    EXPECT_EQ(sectors_written(), cleared_then(6 + 7, {1, 3, 5}));
 }
 
 // Found by fuzzing: a 1.44M diskette (F0h, 18 sectors: accepted) whose boot sector claims two
 // FATs of FFFFh sectors. The second FAT start lies at 1 x FFFFh + 1, which wraps in 16 bits to
 // sector 0, and the FAT start was written over the boot sector. A layout that does not fit the
-// medium stands for the standard one, and the boot sector is never written.
-TEST_F(InvalidateTest, LayoutPastTheMediumClearsTheStandardLayout) {
+// medium is not understood: the boot track is cleared, and no FAT start is written anywhere.
+TEST_F(InvalidateTest, LayoutPastTheMediumClearsTheBootTrackAndNoFatStart) {
     identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x16, 0xFFFF); });
-    const std::vector<uint8_t> boot(disk.image(0)->begin(), disk.image(0)->begin() + sector_bytes);
 
     invalidate_diskette(kova);
 
-    EXPECT_EQ(sectors_written(), cleared_then(32, {1, 10}));
-    EXPECT_TRUE(std::equal(boot.begin(), boot.end(), disk.image(0)->begin()));
+    EXPECT_EQ(requests(), "0-17 18-32");
+    EXPECT_TRUE(zeros(0, 33));
 }
 
-// The transfer writes the image's boot sector over the blank's. Seen with blanks and images
-// made with other options than ours: the invalidation cleared the blank's layout only, and DOS
-// still listed the image's files; a FAT start landed in the image's root directory as a junk
-// entry.
-TEST_F(InvalidateTest, ClearsTheLayoutsOfTheBlankAndOfTheImageWrittenOverIt) {
-    struct Case {
-        const char* layouts;
-        std::function<void(std::span<uint8_t>)> blank;
-        std::function<void(std::span<uint8_t>)> image;
-        std::vector<uint16_t> sectors;
-    };
-    auto standard = [](std::span<uint8_t>) {};
-    auto one_fat_16_entries = [](std::span<uint8_t> boot) {
-        boot[0x10] = 1;
-        put_le16(boot, 0x11, 16);
-    };
-    auto reserved_32 = [](std::span<uint8_t> boot) { put_le16(boot, 0x0E, 32); };
-    auto no_fats = [](std::span<uint8_t> boot) { boot[0x10] = 0; };
-    auto no_root = [](std::span<uint8_t> boot) { put_le16(boot, 0x11, 0); };
-    auto no_fat_sectors = [](std::span<uint8_t> boot) { put_le16(boot, 0x16, 0); };
-    const Case cases[] = {
-        // FAT 1-9, root 10: inside the standard area; the FAT start only at sector 1, not at 10.
-        {"standard blank, image of 1 FAT, 16 entries", standard, one_fat_16_entries,
-         cleared_then(32, {1})},
-        // The image's FATs at 32-40 and 41-49, its root directory at 50-63.
-        {"standard blank, image with 32 reserved", standard, reserved_32,
-         cleared_then(63, {32, 41})},
-        {"blank with 32 reserved, standard image", reserved_32, standard,
-         cleared_then(63, {1, 10})},
-        {"blank of 1 FAT, 16 entries, standard image", one_fat_16_entries, standard,
-         cleared_then(32, {1, 10})},
-        // Counts of 0 stand for the standard layout.
-        {"blank without FATs", no_fats, standard, cleared_then(32, {1, 10})},
-        {"blank without root", no_root, standard, cleared_then(32, {1, 10})},
-        {"blank without FAT sectors, image with 32 reserved", no_fat_sectors, reserved_32,
-         cleared_then(63, {32, 41})},
-        {"image without FATs", reserved_32, no_fats, cleared_then(63, {1, 10})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.layouts);
-        disk.calls.clear();
-        identify_changed_144m(c.blank);
-        write_boot_sector(boot_144m(c.image));
-
-        invalidate_diskette(kova);
-
-        EXPECT_EQ(sectors_written(), c.sectors);
-    }
-}
-
-TEST_F(InvalidateTest, UnknownSectorZeroClearsTheStandardLayoutToo) {
-    const std::array<uint8_t, sector_bytes> zeros{};
-    identify_changed_144m([](std::span<uint8_t> boot) { put_le16(boot, 0x0E, 32); });
-    write_boot_sector(zeros);
-    invalidate_diskette(kova);
-    EXPECT_EQ(sectors_written(), cleared_then(63, {1, 10}));
-}
-
-// The layout on the diskette cannot be known, and a root directory sector that cannot be
-// cleared still lists its files: seen in the fault-injection runs, an image of one FAT and 16
-// root entries whose root directory sector refused every write kept all its files. The boot
-// track goes as well, and DOS then finds no file system at all.
-TEST_F(InvalidateTest, SectorZeroUnreadableOrAWriteFailedClearsTheBootTrack) {
-    std::vector<uint16_t> boot_track(18);
-    std::iota(boot_track.begin(), boot_track.end(), 0);
-    std::vector<uint16_t> expected = cleared_then(32, {});
-    expected.insert(expected.end(), boot_track.begin(), boot_track.end());
-
-    insert_blank(0, 4);
-    take_boot_sector(0, 4);
-    disk.inject({FaultKind::track_read, 0, 0, 0, 0, 0});
-    invalidate_diskette(kova);
-    EXPECT_EQ(sectors_written(), expected);
-    EXPECT_TRUE(std::all_of(disk.image(0)->begin(), disk.image(0)->begin() + 9216,
-                            [](uint8_t byte) { return byte == 0; }));
-
-    disk.calls.clear();
+// A root directory sector that cannot be cleared still lists its files: seen in the
+// fault-injection runs, an image of one FAT and 16 root entries whose root directory sector
+// refused every write kept all its files. The request falls back to one sector at a time, so
+// that every other sector is still cleared, and the boot track goes as well: DOS then finds no
+// file system at all.
+TEST_F(InvalidateTest, AFailedRequestGoesSectorBySectorAndThenTheBootTrack) {
     insert_blank(0, 4);
     take_boot_sector(0, 4);
     disk.inject({FaultKind::sector_write, 0, 19, 0, 0, 0});  // the first root directory sector
+
     invalidate_diskette(kova);
-    EXPECT_EQ(sectors_written(), expected);
-    EXPECT_TRUE(std::all_of(disk.image(0)->begin(), disk.image(0)->begin() + 9216,
-                            [](uint8_t byte) { return byte == 0; }));
+
+    EXPECT_EQ(requests(),
+              "19-32! 19! 20 21 22 23 24 25 26 27 28 29 30 31 32 1 10 2-9 11-17 18 0-17");
+    EXPECT_TRUE(zeros(0, 18) && zeros(20, 13));
+    EXPECT_EQ(kova.frame.ending.cause, EndingCause::none);
+}
+
+TEST_F(InvalidateTest, AnUnreadableSectorZeroClearsTheBootTrackFirst) {
+    insert_blank(0, 4);
+    take_boot_sector(0, 4);
+    disk.inject({FaultKind::track_read, 0, 0, 0, 0, 0});
+
+    invalidate_diskette(kova);
+
+    EXPECT_EQ(requests(), "0-17 18-32");
+    EXPECT_TRUE(zeros(0, 33));
 }
 
 TEST_F(InvalidateTest, EveryWriteIsOnTheMediumWhenItIsMade) {
@@ -265,23 +152,39 @@ TEST_F(InvalidateTest, EveryWriteIsOnTheMediumWhenItIsMade) {
 
     invalidate_diskette(kova);
 
-    std::vector<Write> all = writes();
-    ASSERT_EQ(all.size(), 34u);
+    EXPECT_EQ(writes().size(), 6u);
     for (const test::DiskCall& call : disk.calls) {
         EXPECT_TRUE(call.kind != DiskCallKind::absolute_write || call.synced) << call.sector;
     }
 }
 
-TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFail) {
+// A drive that stopped taking writes after some tracks of the transfer leaves the diskette as it
+// was: every sector is still tried, and the run notes that the diskette could not be made
+// unusable, naming it and its archive file. One that took no track holds nothing of the image,
+// and nothing is noted.
+TEST_F(InvalidateTest, EveryWriteIsAttemptedWhenAllFailAndTheRunSaysSo) {
     insert_blank(0, 4);
     take_boot_sector(0, 4);
-    disk.inject({.kind = FaultKind::no_diskette});
+    kova.frame.archive_path = "PROJECT._03";
+    kova.frame.target_drive_letter = 'A';
+    kova.archive.data_header.set_disk_number(3);
+    disk.inject({.kind = FaultKind::write_protect});
+    invalidate_diskette(kova);
+    EXPECT_EQ(kova.frame.ending.cause, EndingCause::none);
+    disk.calls.clear();
+    kova.diskette.tracks_written = 5;
 
     invalidate_diskette(kova);
 
     std::vector<Write> all = writes();
-    EXPECT_EQ(all.size(), 32u + 18u);  // the FATs and the root directory, then the boot track
+    // The 6 requests of the plan and the 29 sectors of its three runs one by one, then the
+    // boot track and its 18 sectors.
+    EXPECT_EQ(all.size(), 6u + 29u + 1u + 18u);
     EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Write& w) { return w.succeeded; }));
+    EXPECT_EQ(kova.frame.ending.cause, EndingCause::not_made_unusable);
+    EXPECT_EQ(kova.frame.ending.name, "PROJECT._03");
+    EXPECT_EQ(kova.frame.ending.drive_letter, 'A');
+    EXPECT_EQ(kova.frame.ending.disk_number, 3);
 }
 
 TEST_F(InvalidateTest, TwoInvalidationsWriteTheSame) {
@@ -299,25 +202,6 @@ TEST_F(InvalidateTest, TwoInvalidationsWriteTheSame) {
         EXPECT_EQ(disk.calls[i].bytes, disk.calls[first_calls + i].bytes);
     }
     EXPECT_EQ(*disk.image(0), once);
-}
-
-// A diskette is accepted by its media descriptor and sectors per track alone, so its other
-// parameters can be anything: 0 bytes per sector or sectors per cluster would divide by zero,
-// and another sector size would clear sectors that are not the FATs of the image written over
-// it. The standard layout of the identified format is cleared instead.
-TEST_F(InvalidateTest, UnusableParametersClearTheStandardLayoutOfTheFormat) {
-    struct Case {
-        uint16_t bytes_per_sector;
-        uint8_t sectors_per_cluster;
-    };
-    const Case cases[] = {{0, 1}, {512, 0}, {0, 0}, {1024, 1}, {256, 1}, {128, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bytes_per_sector << " " << int{c.sectors_per_cluster});
-        disk.calls.clear();
-        invalidate_with(c.bytes_per_sector, c.sectors_per_cluster, 2880);
-        EXPECT_EQ(sectors_written(), cleared_then(32, {1, 10}));
-        EXPECT_EQ(writes().back().bytes, sector_with({0xF0, 0xFF, 0xFF}));
-    }
 }
 
 TEST_F(InvalidateTest, UnusableParametersOfAnUnknownFormatWriteNothing) {

@@ -32,10 +32,7 @@ e2e_keys Enter
 # Once the progress shows cylinder 2 or a later one, kova is stopped and the image shows the
 # cylinder it is in: the last one with a track written. Ctrl-C is in its terminal when it goes
 # on, so how long the test took to see the screen does not matter.
-shows_cylinder_2() {
-    [[ $(e2e_row 19) =~ cylinder\ +([0-9]+)\ -\ head ]] && ((BASH_REMATCH[1] >= 2))
-}
-e2e_until "no progress line of cylinder 2 or later" shows_cylinder_2
+e2e_until "no progress line of cylinder 2 or later" progress_from_cylinder 2
 kill -STOP "$(cat "$E2E_WORK/pid")"
 seen=0
 for cylinder in $(seq 1 79); do

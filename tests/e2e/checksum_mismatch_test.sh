@@ -22,11 +22,5 @@ e2e_keys Enter
 code=$(e2e_wait_exit)
 [ "$code" = 1 ] || e2e_fail "exit code $code after Enter, expected 1 (incomplete)"
 
-image=$E2E_WORK/stack/blank-001.img
-listing=$(mdir -b -i "$image" :: 2>&1 || true)
-[ -z "$listing" ] || grep -q "No files\|File not found" <<<"$listing" ||
-    e2e_fail "mdir still lists files on the invalidated diskette: $listing"
-fsck=$(fsck.fat -n "$image" 2>&1) || true
-grep -qE ": 0 files, 0/[0-9]+ clusters" <<<"$fsck" ||
-    e2e_fail "fsck.fat does not find an empty file system: $fsck"
+expect_no_files "$E2E_WORK/stack/blank-001.img"
 echo "PASSED"

@@ -72,6 +72,46 @@ for row in "360K 360 9 80" "720K 720 9 160" "1.2M 1200 15 160" "1.44M 1440 18 16
         e2e_fail "$name: compare --json said $(cat out.txt)"
 done
 
+# A device whose first sector fails (a stand-in, LD_PRELOAD, fails its reads at offset 0): once,
+# and it packs and compares like any other; always, and the sector is named, packed as zeros
+# with --keep-going, the format taken from the device's size.
+shim=$KOVA_BIN_DIR/failing_first_sector.so
+[ -f "$shim" ] || e2e_fail "no stand-in library at $shim"
+cp disk-1.44M.img worn.img
+device=$(losetup -f --show worn.img)
+devices+=("$device")
+worn() {
+    local mode=$1
+    shift
+    set +e
+    env LD_PRELOAD="$shim" KOVA_FAIL_FIRST_SECTOR="$mode" \
+        ASAN_OPTIONS="verify_asan_link_order=0:${ASAN_OPTIONS:-}" "$KOVATOOL" "$@" >out.txt 2>err.txt
+    code=$?
+    set -e
+}
+worn once pack -o ONCE._01 "$device"
+[ "$code" = 0 ] || e2e_fail "sector 0 failing once: pack: exit code $code: $(cat err.txt)"
+"$KOVATOOL" extract -q ONCE._01 -o once.img && cmp once.img disk-1.44M.img ||
+    e2e_fail "sector 0 failing once: the archive is not the diskette"
+worn once compare ONCE._01 "$device"
+[ "$code" = 0 ] || e2e_fail "sector 0 failing once: compare: exit code $code: $(cat out.txt err.txt)"
+worn always pack -o NEVER._01 "$device"
+[ "$code" = 4 ] && [ ! -e NEVER._01 ] || e2e_fail "sector 0 failing always: pack: exit code $code"
+grep -qF "kovatool pack: $device: cylinder 0 head 0 sector 1 cannot be read" err.txt ||
+    e2e_fail "sector 0 failing always: pack said $(cat err.txt)"
+worn always pack --keep-going -o ZEROS._01 "$device"
+[ "$code" = 4 ] || e2e_fail "sector 0 failing always: pack --keep-going: exit code $code"
+grep -qF "kovatool pack: $device: cylinder 0 head 0 sector 1 cannot be read, packed as zeros" err.txt ||
+    e2e_fail "sector 0 failing always: pack --keep-going said $(cat err.txt)"
+"$KOVATOOL" extract -q ZEROS._01 -o zeros.img
+cmp -s <(head -c 512 /dev/zero) <(head -c 512 zeros.img) &&
+    cmp -s <(tail -c +513 zeros.img) <(tail -c +513 disk-1.44M.img) ||
+    e2e_fail "sector 0 failing always: the archive is not the diskette with zeros for sector 1"
+worn always compare ONCE._01 "$device"
+[ "$code" = 4 ] || e2e_fail "sector 0 failing always: compare: exit code $code"
+head -1 out.txt | grep -qxF "$device: cylinder 0 head 0: sector 1 cannot be read" ||
+    e2e_fail "sector 0 failing always: compare said $(cat out.txt err.txt)"
+
 # A loop device attached to nothing is an empty drive, for both commands. Other tests attach
 # loop devices meanwhile: a free one that another took before it was read is passed over.
 empty_drive() {

@@ -6,12 +6,10 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sets.sh"
 e2e_init
 sets_init
-command -v losetup >/dev/null || e2e_skip "losetup is not installed"
 make_set "$E2E_WORK" LOOP 1
 "$KOVATOOL" mkblank --format=1.44M "$E2E_WORK/medium.img" >/dev/null
-device=$(losetup -f --show "$E2E_WORK/medium.img" 2>/dev/null) ||
-    e2e_skip "loop devices are not allowed here (losetup -f failed; needs root and /dev/loop*)"
-trap 'losetup -d "$device"; e2e_cleanup' EXIT
+attach_loop_device "$E2E_WORK/medium.img"
+device=$LOOP_DEVICE
 
 e2e_start "$E2E_WORK/set" -- --drive-a="$device"
 e2e_wait_for "Choose the transfer type"

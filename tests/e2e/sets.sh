@@ -9,9 +9,15 @@
 #   to_first_prompt [SUMMARY_LINE]   all diskettes chosen on the overview, the media summary
 #                                    (showing SUMMARY_LINE at row 14 when given) passed, the
 #                                    prompt for diskette 1 on the screen
+#   progress_from_cylinder N         the transfer's progress line shows cylinder N or a later one
+#   attach_loop_device FILE          FILE on a free loop device, named in $LOOP_DEVICE and taken
+#                                    off on exit (with the work directory); skips where loop
+#                                    devices are not allowed
 #   expect_listed IMAGE FILE...      mdir lists every FILE on IMAGE
 #   expect_written IMAGE SOURCE N    IMAGE is byte for byte SOURCE, and mdir lists the files
 #                                    that make_disk put on diskette N
+#   expect_no_files IMAGE            DOS sees no file on IMAGE: mdir lists none, fsck.fat counts
+#                                    none
 
 sets_init() {
     command -v mcopy >/dev/null || e2e_skip "mtools is not installed"
@@ -63,6 +69,17 @@ to_first_prompt() {
     e2e_wait_for "The label on diskette #1 should appear exactly as follows:"
 }
 
+progress_from_cylinder() {
+    [[ $(e2e_row 19) =~ cylinder\ +([0-9]+)\ -\ head ]] && ((BASH_REMATCH[1] >= $1))
+}
+
+attach_loop_device() {
+    command -v losetup >/dev/null || e2e_skip "losetup is not installed"
+    LOOP_DEVICE=$(losetup -f --show "$1" 2>/dev/null) ||
+        e2e_skip "loop devices are not allowed here (losetup -f failed; needs root and /dev/loop*)"
+    trap 'blockdev --setrw "$LOOP_DEVICE" 2>/dev/null; losetup -d "$LOOP_DEVICE"; e2e_cleanup' EXIT
+}
+
 expect_listed() {
     local image=$1 listing file
     shift
@@ -76,4 +93,14 @@ expect_written() {
     local image=$1 source=$2 n=$3
     cmp -s "$image" "$source" || e2e_fail "$image is not byte for byte $source"
     expect_listed "$image" README.TXT "DATA$n.BIN" "LINES$n.TXT"
+}
+
+expect_no_files() {
+    local image=$1 listing fsck
+    listing=$(mdir -b -i "$image" :: 2>&1 || true)
+    [ -z "$listing" ] || grep -q "No files\|File not found" <<<"$listing" ||
+        e2e_fail "mdir still lists files on the invalidated diskette $image: $listing"
+    fsck=$(fsck.fat -n "$image" 2>&1) || true
+    grep -qE ": 0 files, 0/[0-9]+ clusters" <<<"$fsck" ||
+        e2e_fail "fsck.fat does not find an empty file system on $image: $fsck"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An image file without write permission is a write-protected diskette: the transfer's first
 # track fails with the drive access error dialog, in bright white on red; Esc ends the run with
-# exit code 1, and the image is unchanged.
+# exit code 1 and a line that names the write protection, and the image is unchanged.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sets.sh"
 e2e_init
@@ -23,5 +23,7 @@ code=$(e2e_wait_exit)
 [ "$code" = 1 ] || e2e_fail "exit code $code, expected 1"
 e2e_expect_given_back
 [ "$(e2e_row 0)" = "KOVA:  Transfer incomplete." ] || e2e_fail "row 0: '$(e2e_row 0)'"
+[ "$(e2e_row 1)" = "kova: drive A: the diskette is write-protected" ] ||
+    e2e_fail "row 1: '$(e2e_row 1)'"
 cmp -s "$E2E_WORK/target.img" "$E2E_WORK/blank.img" || e2e_fail "the protected image was changed"
 echo "PASSED"

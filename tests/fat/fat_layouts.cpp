@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "fat32_files.h"
 #include "fat_tools.h"
 #include "temporary_directory.h"
 
@@ -77,9 +78,25 @@ std::vector<uint8_t> random_bytes(std::size_t count, std::mt19937& random) {
 // The files put on every filled image of one format, and how many entries fsck.fat counts for
 // them.
 struct FileTree {
+    fs::path root;
     std::vector<std::string> top;  // the paths handed to mcopy
     unsigned entries;
 };
+
+// The same files with 8.3 names, for a FAT32 diskette, which mtools cannot fill.
+std::vector<PlacedEntry> fat32_tree(const FileTree& files) {
+    auto file = [&](const char* name, const char* from) {
+        return PlacedEntry{name, false, read_file(files.root / from)};
+    };
+    return {file("README.MD", "README.md"),
+            file("RELEASE.TXT", "Release notes.txt"),
+            file("RANDOM.BIN", "RANDOM.BIN"),
+            {"SUB", true, {}},
+            file("SUB/TRANSFER.CPP", "SUB/transfer.cpp"),
+            file("SUB/DATA.BIN", "SUB/DATA.BIN"),
+            {"SUB/DEEP", true, {}},
+            file("SUB/DEEP/EMPTY", "SUB/DEEP/EMPTY")};
+}
 
 class LayoutStore {
   public:
@@ -99,11 +116,15 @@ class LayoutStore {
         }
         const fs::path image = made_blank(layout);
         const FileTree& files = tree(layout.media_type);
-        run_or_throw("mlabel", {"-i", image.string(), "::RELEASE 4"});
-        std::vector<std::string> arguments = {"-m", "-s", "-i", image.string()};
-        arguments.insert(arguments.end(), files.top.begin(), files.top.end());
-        arguments.push_back("::");
-        run_or_throw("mcopy", arguments);
+        if (layout.fat32) {
+            write_file(image, with_fat32_files(read_file(image), "RELEASE 4", fat32_tree(files)));
+        } else {
+            run_or_throw("mlabel", {"-i", image.string(), "::RELEASE 4"});
+            std::vector<std::string> arguments = {"-m", "-s", "-i", image.string()};
+            arguments.insert(arguments.end(), files.top.begin(), files.top.end());
+            arguments.push_back("::");
+            run_or_throw("mcopy", arguments);
+        }
         check(image, layout, files.entries + 1);
         return filled_.emplace(layout, read_file(image)).first->second;
     }
@@ -116,12 +137,20 @@ class LayoutStore {
         std::snprintf(geometry, sizeof geometry, "%u/%u", format.heads, format.sectors_per_track);
         char media[8];
         std::snprintf(media, sizeof media, "0x%02X", format.media_descriptor);
-        run_or_throw("mkfs.fat",
-                     {"-C", "--invariant", "-g", geometry, "-M", media, "-f",
-                      std::to_string(layout.fats), "-r", std::to_string(layout.root_entries), "-s",
-                      std::to_string(layout.sectors_per_cluster), "-R",
-                      std::to_string(layout.reserved_sectors), image.string(),
-                      std::to_string(format.kilobytes)});
+        std::vector<std::string> arguments = {"-C", "--invariant",
+                                              "-g", geometry,
+                                              "-M", media,
+                                              "-f", std::to_string(layout.fats),
+                                              "-s", std::to_string(layout.sectors_per_cluster),
+                                              "-R", std::to_string(layout.reserved_sectors),
+                                              "-S", std::to_string(layout.sector_size)};
+        if (layout.fat32) {
+            arguments.insert(arguments.end(), {"-F", "32"});
+        } else {
+            arguments.insert(arguments.end(), {"-r", std::to_string(layout.root_entries)});
+        }
+        arguments.insert(arguments.end(), {image.string(), std::to_string(format.kilobytes)});
+        run_or_throw("mkfs.fat", arguments);
         check(image, layout, 0);
         return image;
     }
@@ -148,6 +177,7 @@ class LayoutStore {
         }
         set_time(root / "SUB");
         FileTree files;
+        files.root = root;
         for (const char* name : {"README.md", "Release notes.txt", "RANDOM.BIN", "SUB"}) {
             files.top.push_back((root / name).string());
         }
@@ -179,9 +209,11 @@ const DisketteFormat& diskette_format(int media_type) {
 }
 
 std::string FatLayout::name() const {
-    return std::string(diskette_format(media_type).name) + " -f " + std::to_string(fats) + " -r " +
-           std::to_string(root_entries) + " -s " + std::to_string(sectors_per_cluster) + " -R " +
-           std::to_string(reserved_sectors);
+    std::string text =
+        std::string(diskette_format(media_type).name) + " -f " + std::to_string(fats) +
+        (fat32 ? " -F 32" : " -r " + std::to_string(root_entries)) + " -s " +
+        std::to_string(sectors_per_cluster) + " -R " + std::to_string(reserved_sectors);
+    return sector_size == 512 ? text : text + " -S " + std::to_string(sector_size);
 }
 
 FatLayout standard_layout(int media_type) {
@@ -205,6 +237,13 @@ std::vector<FatLayout> layout_pool(int media_type) {
         {media_type, 1, 224, 4, 7},
         {media_type, 3, 112, 1, 2},
         {media_type, 2, 32, 8, 12},
+        // Larger logical sectors, each with 16 Kbytes in front of the FATs and a root directory
+        // of whole sectors (mtools reads one that ends inside a sector as shorter than mkfs.fat
+        // and fsck.fat do).
+        {media_type, 2, 128, 1, 16, 1024},
+        {media_type, 2, 128, 1, 8, 2048},
+        {media_type, 1, 128, 1, 4, 4096},
+        {media_type, 2, 0, 1, 32, 512, true},
     };
     return pool;
 }

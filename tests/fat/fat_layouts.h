@@ -35,16 +35,22 @@ const DisketteFormat& diskette_format(int media_type);
 inline constexpr int double_sided_formats[] = {1, 3, 2, 4};
 
 // What mkfs.fat is asked for; it may round the root directory up to whole sectors and size the
-// FATs itself.
+// FATs itself. Sectors per cluster and reserved sectors count logical sectors.
 struct FatLayout {
     int media_type = 4;
     unsigned fats = 2;
-    unsigned root_entries = 224;
+    unsigned root_entries = 224;  // not asked for with FAT32, which keeps its root in clusters
     unsigned sectors_per_cluster = 1;
     unsigned reserved_sectors = 1;
+    unsigned sector_size = 512;  // of a logical sector: 512, 1024, 2048 or 4096 bytes
+    bool fat32 = false;
 
     auto operator<=>(const FatLayout&) const = default;
-    // The format and the mkfs.fat options, as "1.44M -f 2 -r 224 -s 1 -R 1".
+    // Whether mtools reads diskettes of the layout: it takes a FAT32 diskette's FAT for a 12-bit
+    // one, so fsck.fat alone judges those.
+    bool mtools_reads() const { return !fat32; }
+    // The format and the mkfs.fat options, as "1.44M -f 2 -r 224 -s 1 -R 1", with "-S 1024"
+    // and "-F 32" where they are asked for.
     std::string name() const;
 };
 
@@ -52,8 +58,9 @@ FatLayout standard_layout(int media_type);
 
 // The layouts the tests draw from for `media_type`, the standard one first: 1 to 3 FATs, 16 to
 // 512 root entries, 1 to 8 sectors per cluster and 1 to 32 reserved sectors, each range to its
-// ends, and the layouts that blanks were seen with in the field (one FAT with 16 root entries,
-// 8 sectors per cluster, 4 sectors per cluster with 32 root entries, 32 reserved sectors).
+// ends, the layouts that blanks were seen with in the field (one FAT with 16 root entries,
+// 8 sectors per cluster, 4 sectors per cluster with 32 root entries, 32 reserved sectors),
+// logical sectors of 1,024, 2,048 and 4,096 bytes, and FAT32.
 std::vector<FatLayout> layout_pool(int media_type);
 
 // A layout of the pool of `media_type`: the standard one about one time in four, otherwise any.

@@ -40,7 +40,7 @@ struct Parameters {
     unsigned fats;
     unsigned root_entries;
     uint32_t total_sectors;
-    unsigned sectors_per_fat;
+    uint32_t sectors_per_fat;
 };
 
 // The parameters of the old formats that are known by the FAT ID byte alone, from the days of
@@ -62,12 +62,26 @@ std::optional<Parameters> parameters_by_fat_id(uint8_t fat_id) {
     }
 }
 
+bool power_of_two(unsigned value) {
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
 }  // namespace
 
-// Neither the jump at the start nor the signature 55h AAh at the end is asked for: DOS and the
-// FAT tools read a parameter block without them. A boot sector without one (0 bytes per sector)
+uint64_t FatPlaces::root_start() const {
+    return root_bytes != 0 || root_cluster < first_data_cluster
+               ? root_offset
+               : data_offset + uint64_t{root_cluster - first_data_cluster} * cluster_bytes;
+}
+
+// Neither the jump at the start nor the signature 55h AAh at the end is asked for, nor a media
+// descriptor of F0h or more: DOS and the FAT tools read a parameter block without them (mdir
+// asks for the descriptor, fsck.fat does not). A boot sector without one (0 bytes per sector)
 // leaves the format to the FAT ID byte that starts the first FAT in sector 1, followed by FFh
-// FFh, as DOS reads the diskettes of its first versions.
+// FFh, as DOS reads the diskettes of its first versions. No reserved sector puts the first FAT
+// over the boot sector, as mtools takes it. Without a FAT there is no file system: mtools then
+// reads the first FAT's place as the root directory and shows its bytes as names, but fsck.fat
+// refuses it and the program never leaves one behind on a failed diskette.
 std::optional<FatPlaces> fat_places(std::span<const uint8_t> image) {
     if (image.size() < sector_size) {
         return std::nullopt;
@@ -76,6 +90,13 @@ std::optional<FatPlaces> fat_places(std::span<const uint8_t> image) {
                           le16(image, 0x11), le16(image, 0x13), le16(image, 0x16)};
     if (parameters.total_sectors == 0) {
         parameters.total_sectors = le32(image, 0x20);
+    }
+    const bool fat32 = parameters.bytes_per_sector != 0 && parameters.sectors_per_fat == 0;
+    uint32_t root_cluster = 0;
+    if (fat32) {
+        parameters.sectors_per_fat = le32(image, 0x24);
+        parameters.root_entries = 0;
+        root_cluster = le32(image, 0x2C);
     }
     if (parameters.bytes_per_sector == 0) {
         std::optional<Parameters> old;
@@ -88,26 +109,31 @@ std::optional<FatPlaces> fat_places(std::span<const uint8_t> image) {
         }
         parameters = *old;
     }
-    // Diskette sectors hold 512 bytes; with no reserved sector the first FAT would lie over
-    // the boot sector.
-    if (parameters.bytes_per_sector != sector_size || parameters.sectors_per_cluster == 0 ||
-        parameters.reserved_sectors == 0 || parameters.fats == 0 || parameters.root_entries == 0 ||
-        parameters.total_sectors == 0 || parameters.sectors_per_fat == 0) {
+    if (!power_of_two(parameters.bytes_per_sector) || parameters.bytes_per_sector < 32 ||
+        parameters.bytes_per_sector > 8192 || parameters.sectors_per_cluster == 0 ||
+        parameters.fats == 0 || parameters.total_sectors == 0 || parameters.sectors_per_fat == 0) {
         return std::nullopt;
     }
+    const uint64_t sector = parameters.bytes_per_sector;
     FatPlaces places{};
-    places.fat_start = parameters.reserved_sectors;
+    places.fat_offset = parameters.reserved_sectors * sector;
     places.fats = parameters.fats;
-    places.fat_sectors = parameters.sectors_per_fat;
-    places.root_start = parameters.reserved_sectors + parameters.fats * parameters.sectors_per_fat;
-    places.root_entries = parameters.root_entries;
-    places.data_start =
-        places.root_start + (parameters.root_entries * entry_size + sector_size - 1) / sector_size;
-    places.sectors_per_cluster = parameters.sectors_per_cluster;
+    places.fat_bytes = parameters.sectors_per_fat * sector;
+    places.root_offset = places.fat_offset + places.fats * places.fat_bytes;
+    places.root_bytes = uint64_t{parameters.root_entries} * entry_size;
+    places.root_cluster = root_cluster;
+    // The root directory fills whole sectors.
+    places.data_offset = places.root_offset + (places.root_bytes + sector - 1) / sector * sector;
+    if (places.data_offset > image.size()) {
+        return std::nullopt;
+    }
+    places.cluster_bytes = parameters.sectors_per_cluster * sector;
+    const uint64_t total_bytes = uint64_t{parameters.total_sectors} * sector;
     places.clusters =
-        parameters.total_sectors > places.data_start
-            ? (parameters.total_sectors - places.data_start) / parameters.sectors_per_cluster
+        total_bytes > places.data_offset
+            ? static_cast<uint32_t>((total_bytes - places.data_offset) / places.cluster_bytes)
             : 0;
+    places.fat_bits = fat32 ? 32 : places.clusters >= fat16_clusters ? 16 : 12;
     return places;
 }
 
@@ -232,36 +258,38 @@ class Reader {
         : image_(image), places_(places) {}
 
     void read_root(DosView& view) {
-        std::vector<uint8_t> root =
-            sectors(places_.root_start,
-                    (places_.root_entries * entry_size + sector_size - 1) / sector_size);
-        root.resize(std::min<std::size_t>(root.size(), places_.root_entries * entry_size));
+        std::vector<uint8_t> root = places_.root_bytes != 0
+                                        ? bytes(places_.root_offset, places_.root_bytes)
+                                        : chain(places_.root_cluster);
         read_directory(view, root, "", 0);
     }
 
   private:
-    // The sectors from `first` on that lie inside the image.
-    std::vector<uint8_t> sectors(uint32_t first, uint32_t count) const {
-        const std::size_t begin = std::min<std::size_t>(image_.size(), first * sector_size);
-        const std::size_t end =
-            std::min<std::size_t>(image_.size(), (std::size_t{first} + count) * sector_size);
+    // The bytes from `offset` on that lie inside the image.
+    std::vector<uint8_t> bytes(uint64_t offset, uint64_t count) const {
+        const std::size_t begin = std::min<uint64_t>(image_.size(), offset);
+        const std::size_t end = std::min<uint64_t>(image_.size(), offset + count);
         return {image_.begin() + begin, image_.begin() + end};
     }
 
     bool is_data_cluster(uint32_t cluster) const {
-        return cluster >= first_data_cluster && cluster < places_.clusters + first_data_cluster;
+        return cluster >= first_data_cluster && cluster - first_data_cluster < places_.clusters;
     }
 
     // The first FAT's entry for `cluster`; 0 (free) where the FAT lies outside the image.
     uint32_t fat_entry(uint32_t cluster) const {
-        const std::size_t fat = std::size_t{places_.fat_start} * sector_size;
-        const std::size_t fat_end = fat + std::size_t{places_.fat_sectors} * sector_size;
-        if (places_.clusters >= fat16_clusters) {
-            const std::size_t at = fat + cluster * 2;
-            return at + 2 <= std::min(fat_end, image_.size()) ? le16(image_, at) : 0;
+        const uint64_t fat = places_.fat_offset;
+        const uint64_t fat_end = std::min<uint64_t>(fat + places_.fat_bytes, image_.size());
+        if (places_.fat_bits == 32) {
+            const uint64_t at = fat + uint64_t{cluster} * 4;
+            return at + 4 <= fat_end ? le32(image_, at) & 0x0FFFFFFF : 0;
         }
-        const std::size_t at = fat + cluster + cluster / 2;
-        if (at + 2 > std::min(fat_end, image_.size())) {
+        if (places_.fat_bits == 16) {
+            const uint64_t at = fat + uint64_t{cluster} * 2;
+            return at + 2 <= fat_end ? le16(image_, at) : 0;
+        }
+        const uint64_t at = fat + cluster + cluster / 2;
+        if (at + 2 > fat_end) {
             return 0;
         }
         const unsigned pair = le16(image_, at);
@@ -269,17 +297,19 @@ class Reader {
     }
 
     // The clusters of the chain from `first` on, each taken once. DOS reads a directory's
-    // first cluster from its entry whatever the FAT says of it.
+    // first cluster from its entry whatever the FAT says of it; a FAT32 root directory's from
+    // the boot sector.
     std::vector<uint8_t> chain(uint32_t first) {
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> read;
         for (uint32_t cluster = first; is_data_cluster(cluster) && seen_.insert(cluster).second;
              cluster = fat_entry(cluster)) {
-            std::vector<uint8_t> part = sectors(
-                places_.data_start + (cluster - first_data_cluster) * places_.sectors_per_cluster,
-                places_.sectors_per_cluster);
-            bytes.insert(bytes.end(), part.begin(), part.end());
+            std::vector<uint8_t> part =
+                bytes(places_.data_offset +
+                          uint64_t{cluster - first_data_cluster} * places_.cluster_bytes,
+                      places_.cluster_bytes);
+            read.insert(read.end(), part.begin(), part.end());
         }
-        return bytes;
+        return read;
     }
 
     void read_directory(DosView& view, std::span<const uint8_t> directory,

@@ -60,6 +60,21 @@ TEST_F(EndingNoteTest, EnterWithAnEmptyDrive) {
     expect_ending(EndingCause::diskette_unreadable, "", 'B');
 }
 
+// The drive-access dialog answered with Esc ends the run: the provider may know more of the
+// reason than the dialog says (a write-protected diskette). Answered with Enter, nothing.
+TEST_F(EndingNoteTest, ADriveFailureGivenUp) {
+    add_set({of_type(k144)});
+    stack_blanks(0, k144);
+    test_.disk.inject({FaultKind::write_protect, 0, 0, 0, 0, 0});
+    keys({enter, enter, enter, esc});  // overview, summary, prompt, the drive-access dialog
+    run();
+    expect_ending(EndingCause::drive_failed, "", 'A');
+
+    keys({enter, enter, enter, enter, esc});  // the dialog's Enter retries; the prompt's Esc
+    run();
+    expect_ending(EndingCause::none);
+}
+
 TEST_F(EndingNoteTest, NoDriveTakesTheImagesMediaType) {
     add_set({of_type(k144)});
     set_drives(drive_type_360k, drive_type_none);

@@ -1,10 +1,13 @@
 // Whole runs of the program with one fault at a random point and random Enter or Esc answers,
 // each run made from a seed. The blanks and the images come from many FAT layouts made by
 // mkfs.fat and filled by mcopy, a blank of one layout taking an image of another. After every
-// run each diskette that went through a drive must hold an image byte for byte, be invalid (a
-// FAT reader of the tests' own finds no file on it), or be untouched; the exit code may be 0
-// only when every diskette wanted holds its image, and "Transfer complete." goes with exit code
-// 0 only.
+// run each diskette that went through a drive must have been counted as written and hold an
+// image byte for byte, or be invalid (a FAT reader of the tests' own finds no file on it), or be
+// untouched; one that could not be made unusable must have been said so. A diskette counts as
+// written, as a stack of blanks counts it and names it after its archive file, when its last
+// write was a track of a transfer that then ended with the track layout set again. The exit code
+// may be 0 only when every diskette wanted holds its image, and "Transfer complete." goes with
+// exit code 0 only.
 //
 // KOVA_FAULT_RUNS sets the number of runs (default 300); KOVA_FAULT_SEED replays one seed. A
 // failing seed is printed with the run it made; every process prints its figures at the end.
@@ -22,11 +25,14 @@
 #include <vector>
 
 #include "archive/archive_names.h"
+#include "archive/track_record.h"
 #include "fat_layouts.h"
 #include "fat_reader.h"
+#include "run/ending_note.h"
 #include "run/kova.h"
 #include "scenario.h"
 #include "test_screen.h"
+#include "track_records.h"
 
 namespace kova::test {
 namespace {
@@ -51,6 +57,8 @@ enum class Fault {
     short_first_file,  // the first archive file ends before its disk count
     wrong_geometry,    // a blank in a file of another format's size
     disk_reset,        // putting what was written on the medium fails
+    not_changed,       // the user leaves a written diskette in the drive at the next prompt
+    stops_writing,     // after some tracks the drive takes no write at all, nor any after
 };
 const char* const fault_names[] = {"none",
                                    "track write",
@@ -65,7 +73,9 @@ const char* const fault_names[] = {"none",
                                    "shrinking disk count",
                                    "short first file",
                                    "wrong geometry",
-                                   "disk reset"};
+                                   "disk reset",
+                                   "not changed",
+                                   "stops writing"};
 constexpr unsigned fault_kinds = sizeof fault_names / sizeof fault_names[0];
 
 // The file size a blank of each type is padded or cut to, so that its boot sector disagrees
@@ -87,6 +97,30 @@ std::size_t other_medium_bytes(MediaType type) {
     }
 }
 
+// Whether the diskette in `drive` counts as written by the calls from `first` on: its last write
+// was a track of a transfer that then ended with the track layout set again.
+bool counted_as_written(const std::vector<DiskCall>& calls, std::size_t first, uint8_t drive) {
+    bool counted = false;
+    bool tracks_since = false;
+    for (std::size_t i = first; i < calls.size(); ++i) {
+        const DiskCall& call = calls[i];
+        // INT 25h and 26h name the drive by index, the IOCTL by number.
+        if (call.kind == DiskCallKind::absolute_write && call.drive == drive) {
+            counted = tracks_since = false;
+        } else if (call.kind == DiskCallKind::ioctl && call.drive == drive + 1) {
+            if (call.minor == ioctl_write_track) {
+                counted = false;
+                tracks_since = true;
+            } else if (call.minor == ioctl_set_device_parameters && call.succeeded &&
+                       tracks_since) {
+                counted = true;
+                tracks_since = false;
+            }
+        }
+    }
+    return counted;
+}
+
 // One member of the set as it lies in its archive file.
 struct MemberImages {
     std::vector<uint8_t> data;
@@ -102,6 +136,8 @@ struct Diskette {
     std::vector<uint8_t> original;
     std::string layout;  // of the blank
     bool wrong_geometry = false;
+    std::size_t first_call = 0;  // the disk call from which it stood in its drive
+    bool counted = false;        // as written, by the calls made while it stood there
 };
 
 // What one seed makes of a run.
@@ -171,7 +207,7 @@ class FaultRun {
         }
         Platform platform{test_.dos, disk_, test_.video, test_.keyboard, test_.printer, cmos_};
         try {
-            exit_code_ = run_program(platform, arguments);
+            exit_code_ = run_program(platform, arguments, &ending_);
         } catch (const ScriptExhausted&) {
             return false;
         }
@@ -182,14 +218,20 @@ class FaultRun {
     std::string check(bool finished) {
         std::ostringstream problems;
         const std::vector<Diskette> written = all_written();
+        const bool said_unusable = ending_.cause == EndingCause::not_made_unusable;
         for (std::size_t i = 0; i < written.size(); ++i) {
             const Diskette& diskette = written[i];
             const DosView view = what_dos_sees(diskette.bytes);
-            if (!holds_an_image(diskette.bytes) && diskette.bytes != diskette.original &&
-                view.sees_files()) {
-                problems << "diskette " << i + 1 << " of " << written.size() << " (blank "
-                         << diskette.layout << ") differs from every image, but " << view.summary()
-                         << "\n";
+            const std::string which = "diskette " + std::to_string(i + 1) + " of " +
+                                      std::to_string(written.size()) + " (blank " +
+                                      diskette.layout + ")";
+            if (diskette.counted && !holds_an_image(diskette.bytes)) {
+                problems << which << " counts as written but holds no image\n";
+            }
+            if (!diskette.counted && diskette.bytes != diskette.original && view.sees_files() &&
+                !said_unusable) {
+                problems << which << " does not count as written, but " << view.summary()
+                         << (holds_an_image(diskette.bytes) ? " (it holds an image)" : "") << "\n";
             }
             if (diskette.wrong_geometry) {
                 problems << "diskette " << i + 1 << " (blank " << diskette.layout
@@ -343,7 +385,20 @@ class FaultRun {
                       << char('A' + drive) << ", " << times << " times";
                 break;
             case Fault::archive_read: {
-                const auto offset = static_cast<uint32_t>(pick(static_cast<unsigned>(file.size())));
+                // Anywhere in the file, in a record of cylinder 0 (its boot sector, FATs and
+                // root directory), or in one of another cylinder.
+                const std::vector<std::size_t> records =
+                    record_offsets(file, 0, 2u * cylinders, track_bytes_of(type_));
+                const unsigned aim = pick(3);
+                auto offset = static_cast<uint32_t>(pick(static_cast<unsigned>(file.size())));
+                if (aim > 0 && records.size() > 2) {
+                    const std::size_t record = aim == 1 ? pick(2) : 2 + pick(records.size() - 2);
+                    const std::size_t end =
+                        record + 1 < records.size() ? records[record + 1] : file.size();
+                    offset = static_cast<uint32_t>(
+                        records[record] + pick(static_cast<unsigned>(end - records[record])));
+                    where << " in the record of cylinder " << record / 2 << " head " << record % 2;
+                }
                 test_.dos.fail_read_at(file_name(member + 1), offset, times);
                 where << " at byte " << offset << ", " << times << " times";
                 break;
@@ -421,6 +476,22 @@ class FaultRun {
                 where.str("");
                 where << times << " times";
                 break;
+            case Fault::not_changed:
+                unchanged_diskette_ = 1 + pick(static_cast<unsigned>(files_.size()));
+                where.str("");
+                where << "written diskette " << unchanged_diskette_ << " left in its drive";
+                break;
+            case Fault::stops_writing: {
+                const int after = static_cast<int>(1 + pick(2u * cylinders * files_.size()));
+                disk_.before_track_write = [this, drive, after](uint16_t, uint16_t) {
+                    if (disk_.track_writes == after) {
+                        test_.disk.inject({.kind = FaultKind::write_protect, .drive = drive});
+                    }
+                };
+                where.str("");
+                where << "after " << after - 1 << " tracks";
+                break;
+            }
         }
         plan_.description = where.str();
     }
@@ -450,18 +521,24 @@ class FaultRun {
             blank.layout += ", in a file of " + std::to_string(blank.original.size()) + " bytes";
         }
         blank_layouts_.push_back(blank.layout);
+        blank.first_call = test_.disk.calls.size();
         EXPECT_TRUE(test_.disk.insert(drive, blank.original));
         in_drive_[drive] = std::move(blank);
     }
 
     // A diskette that has taken a write is taken out at the next identification, and a blank
-    // one goes in.
+    // one goes in; for the fault, one written diskette stays in for one identification.
     void change_diskette(uint8_t drive) {
         std::vector<uint8_t>* current = test_.disk.image(drive);
         if (current == nullptr || !disk_.written_to[drive]) {
             return;
         }
+        if (++diskettes_written_ == unchanged_diskette_) {
+            return;
+        }
         in_drive_[drive].bytes = std::move(*current);
+        in_drive_[drive].counted =
+            counted_as_written(test_.disk.calls, in_drive_[drive].first_call, drive);
         taken_out_.push_back(std::move(in_drive_[drive]));
         disk_.written_to[drive] = false;
         insert_blank(drive);
@@ -475,6 +552,7 @@ class FaultRun {
             if (current != nullptr && disk_.written_to[drive]) {
                 Diskette diskette = in_drive_[drive];
                 diskette.bytes = *current;
+                diskette.counted = counted_as_written(test_.disk.calls, diskette.first_call, drive);
                 all.push_back(std::move(diskette));
             }
         }
@@ -513,6 +591,9 @@ class FaultRun {
     unsigned blanks_inserted_ = 0;
     unsigned wrong_blank_ = 0;
     unsigned shrinking_member_ = 0;
+    unsigned unchanged_diskette_ = 0;  // the written diskette left in its drive, counted from 1
+    unsigned diskettes_written_ = 0;
+    EndingNote ending_;
     unsigned shrunk_count_ = 0;
     bool break_pressed_ = false;
     int exit_code_ = -1;

@@ -213,7 +213,10 @@ TEST_F(LabelDiskTest, ALabelFirstTrackThatCannotBePutOnTheMediumInvalidatesTheDi
     EXPECT_EQ(run({"/L"}), 1);
     expect_text(access, 11, 13, "An error occurred while trying to access the target", attr_alert);
     expect_text(checksum, 12, 13, "A checksum error has occurred.  The diskette just", attr_alert);
-    EXPECT_EQ(sectors_written(0), (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 3}));
+    // The label diskette lost its first track to the checksum error: nothing in sector 0 says
+    // where its FATs are, so the boot track (0 to 8) and the standard area behind it (9 to 11)
+    // are cleared.
+    EXPECT_EQ(sectors_written(0), (std::vector<uint16_t>{0, 9}));
 }
 
 // A diskette done again must be judged afresh: a data image whose archive read failed once

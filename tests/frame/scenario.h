@@ -103,10 +103,9 @@ class WatchedDisk : public DiskServices {
                        std::span<uint8_t, sector_bytes> buffer) override {
         return disk_.absolute_read(drive, sector, buffer);
     }
-    bool absolute_write(uint8_t drive, uint16_t sector,
-                        std::span<const uint8_t, sector_bytes> buffer) override {
+    bool absolute_write(uint8_t drive, uint16_t sector, std::span<const uint8_t> sectors) override {
         written_to[drive & 1] = true;
-        return disk_.absolute_write(drive, sector, buffer);
+        return disk_.absolute_write(drive, sector, sectors);
     }
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override {
@@ -126,6 +125,7 @@ class WatchedDisk : public DiskServices {
         return disk_.generic_ioctl(drive_number, category, minor, block, memory);
     }
     bool disk_reset() override { return disk_.disk_reset(); }
+    bool change_diskette(uint8_t drive) override { return disk_.change_diskette(drive); }
 
   private:
     TestDisk& disk_;
@@ -289,7 +289,13 @@ class Scenario : public ::testing::Test {
         return all;
     }
 
-    // The logical sectors written one by one to `drive` (the invalidations), in order.
+    // Where each request of an invalidation of a standard 360 Kbyte diskette begins: the root
+    // directory (sectors 5 to 8 and 9 to 11, a request per track), the start of each FAT (1, 3),
+    // the rest of the FATs (2, 4).
+    static std::vector<uint16_t> standard_360k_invalidation() { return {5, 9, 1, 3, 2, 4}; }
+
+    // Where each request of absolute sectors written to `drive` (the invalidations) begins, in
+    // order.
     std::vector<uint16_t> sectors_written(uint8_t drive) const {
         std::vector<uint16_t> sectors;
         for (const DiskCall& call : test_.disk.calls) {

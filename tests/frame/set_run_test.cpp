@@ -33,20 +33,6 @@ class SetRunTest : public Scenario {
         return diskette == data_image(members_[number - 1], static_cast<uint8_t>(number));
     }
 
-    // The sectors an invalidation of a 360 Kbyte diskette writes: FATs (sectors 1 to 4) and
-    // root directory (sectors 5 to 11), then the start of each FAT.
-    static std::vector<uint16_t> invalidation_writes(int times) {
-        std::vector<uint16_t> sectors;
-        for (int i = 0; i < times; ++i) {
-            for (uint16_t sector = 1; sector <= 11; ++sector) {
-                sectors.push_back(sector);
-            }
-            sectors.push_back(1);
-            sectors.push_back(3);
-        }
-        return sectors;
-    }
-
     // A 360 Kbyte diskette after invalidation: FATs and root directory zero but for the two
     // FAT starts.
     static bool invalidated(const std::vector<uint8_t>& diskette) {
@@ -201,7 +187,7 @@ TEST_P(DriveFailureTest, ATrackWriteFailingAtCylinderZeroHeadOne) {
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), c.diskettes);
     EXPECT_TRUE(invalidated(written[0]));
-    EXPECT_EQ(sectors_written(0), invalidation_writes(1));
+    EXPECT_EQ(sectors_written(0), standard_360k_invalidation());
     // Only cylinder 0 head 0 was written; the failing write stopped the transfer.
     EXPECT_EQ(disk_.track_writes, c.answer == enter ? 2 + 80 : 2);
     if (c.answer == enter) {
@@ -244,7 +230,7 @@ TEST_P(ChecksumErrorTest, AStoredChecksumThatDoesNotMatch) {
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), c.diskettes);
     EXPECT_TRUE(invalidated(written[0]));
-    EXPECT_EQ(sectors_written(0), invalidation_writes(1));
+    EXPECT_EQ(sectors_written(0), standard_360k_invalidation());
     if (c.answer == enter) {
         EXPECT_TRUE(holds_image(written[1], 2));
     }
@@ -272,7 +258,7 @@ TEST_F(SetRunTest, ABreakDuringCylinderFiveFinishesItAndInvalidatesTheDiskette) 
     std::vector<std::vector<uint8_t>> written = diskettes(0);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(invalidated(written[0]));
-    EXPECT_EQ(sectors_written(0), invalidation_writes(1));
+    EXPECT_EQ(sectors_written(0), standard_360k_invalidation());
     const std::vector<uint8_t> image = data_image(members_[0], 1);
     const std::vector<uint8_t> blank = blank_diskette_image(k360);
     const std::size_t track = track_bytes_of(k360);

@@ -71,15 +71,14 @@ TEST_F(TransferFailureTest, WritesThatCannotBePutOnTheMediumFailTheTransfer) {
     ASSERT_EQ(diskettes(0).size(), 2u);
     EXPECT_TRUE(diskettes(0)[0] != image());
     EXPECT_TRUE(diskettes(0)[1] == image());
-    EXPECT_EQ(sectors_written(0), (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 3}));
+    EXPECT_EQ(sectors_written(0), standard_360k_invalidation());
 }
 
 TEST_F(TransferFailureTest, ABreakNotedBeforeTheTransferInvalidatesBeforeTheFirstTrack) {
     test_.disk.on_boot_sector_read = [](uint8_t) { abort_requested = 1; };
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(disk_.track_writes, 0);
-    const std::vector<uint16_t> invalidation = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 3};
-    EXPECT_EQ(sectors_written(0), invalidation);
+    EXPECT_EQ(sectors_written(0), standard_360k_invalidation());
     EXPECT_EQ(final_message(), incomplete);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A drive that hands every call on to another one, with the faults of a real drive added: one
-// track write or read-back that fails, or Ctrl-Break pressed while a chosen cylinder is written.
+// track write or read-back that fails, Ctrl-Break pressed while a chosen cylinder is written, or
+// a drive that stops writing (a device turned read-only, a full disk under a sparse image file).
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,8 @@ class FailingDrive : public Drive {
     std::optional<uint32_t> failing_read_track;
     // Ctrl-Break is noted as head 0 of this cylinder is written.
     std::optional<uint16_t> break_at_cylinder;
+    // After this many whole-track writes every write fails, of tracks and of sectors alike.
+    std::optional<int> writes_tracks_until;
 
     // How many writes reached this drive, failed ones included.
     int writes = 0;
@@ -42,6 +45,15 @@ class FailingDrive : public Drive {
         if (takes_fault(first, data.size(), failing_write_track)) {
             return false;
         }
+        std::optional<MediumGeometry> medium = drive_.medium();
+        if (writes_tracks_until && medium &&
+            data.size() == std::size_t{medium->sectors_per_track} * 512 &&
+            first % medium->sectors_per_track == 0 && tracks_written_++ >= *writes_tracks_until) {
+            stopped_ = true;
+        }
+        if (stopped_) {
+            return false;
+        }
         std::optional<MediumGeometry> geometry = drive_.medium();
         if (break_at_cylinder && geometry &&
             first == uint32_t{*break_at_cylinder} * geometry->heads * geometry->sectors_per_track) {
@@ -53,6 +65,7 @@ class FailingDrive : public Drive {
 
     bool flush(FlushPoint point) override { return drive_.flush(point); }
     void before_boot_sector_read() override { drive_.before_boot_sector_read(); }
+    bool change_diskette() override { return drive_.change_diskette(); }
 
   private:
     // Whether the request for `bytes` from sector `first` is the whole of `track`; the fault is
@@ -71,6 +84,8 @@ class FailingDrive : public Drive {
     }
 
     Drive& drive_;
+    int tracks_written_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace kova::test

@@ -1,10 +1,14 @@
 #pragma once
-// The whole program writing onto a diskette image file: the Linux provider's image-file drive in
-// A: under the shared disk services, with the faults of failing_drive.h, and the rest of the
-// platform from the test provider (archive files in memory, scripted keys, the screen in cells).
+// The whole program writing onto a diskette image file, or a stack of them: the Linux provider's
+// image-file or stack drive in A: under the shared disk services, with the faults of
+// failing_drive.h, and the rest of the platform from the test provider (archive files in memory,
+// scripted keys, the screen in cells).
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +20,8 @@
 #include "frame/program.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"
+#include "platform/linux/stack_drive.h"
+#include "run/ending_note.h"
 #include "temporary_directory.h"
 #include "test_platform.h"
 #include "test_screen.h"
@@ -27,6 +33,7 @@ struct DriveFaults {
     std::optional<uint32_t> failing_write_track;
     std::optional<uint32_t> failing_read_track;
     std::optional<uint16_t> break_at_cylinder;
+    std::optional<int> writes_tracks_until;
 };
 
 class ImageRun {
@@ -35,6 +42,21 @@ class ImageRun {
     const std::string& drive_file() const { return drive_file_; }
     void put_in_drive(const std::vector<uint8_t>& diskette) { write_file(drive_file_, diskette); }
     std::vector<uint8_t> drive_contents() const { return read_file(drive_file_); }
+
+    // Makes drive A: a stack of blank diskettes in a directory of its own instead.
+    void use_stack() { stack_ = true; }
+    // Puts `diskette` into the stack as the file `name`.
+    void put_in_stack(const std::string& name, const std::vector<uint8_t>& diskette) {
+        write_file(stack_directory_.file(name), diskette);
+    }
+    // The files of the stack by name, as the run left them.
+    std::map<std::string, std::vector<uint8_t>> stack_files() const {
+        std::map<std::string, std::vector<uint8_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(stack_directory_.path())) {
+            files[entry.path().filename().string()] = read_file(entry.path());
+        }
+        return files;
+    }
 
     // The archive file of diskette `number` of a set of `count`: `image`, of media type `type`.
     static std::vector<uint8_t> archive_bytes(unsigned number, unsigned count, MediaType type,
@@ -57,6 +79,10 @@ class ImageRun {
     void add_file(const std::string& name, const std::vector<uint8_t>& bytes) {
         test_.dos.add_file(name, bytes);
     }
+    // The read of archive file `name` that takes in byte `offset` fails, once.
+    void fail_read_at(const std::string& name, uint32_t offset) {
+        test_.dos.fail_read_at(name, offset);
+    }
 
     void keys(std::vector<uint16_t> codes) { test_.keyboard.script(std::move(codes)); }
     // A key with an action that runs right before it arrives.
@@ -74,30 +100,53 @@ class ImageRun {
 
     // Runs the whole program with `arguments`; its exit code.
     int run(const std::vector<std::string>& arguments = {}) {
-        linux_provider::ImageDrive image_drive(drive_file_, std::nullopt,
-                                               std::chrono::milliseconds(0));
-        FailingDrive drive(image_drive);
+        std::unique_ptr<linux_provider::LinuxDrive> real;
+        if (stack_) {
+            // The stack names a written diskette after the archive file the DOS opened last.
+            test_.dos.on_open = [this](const std::string& path) {
+                opened_.name = path;
+                ++opened_.openings;
+            };
+            real = std::make_unique<linux_provider::StackDrive>(
+                stack_directory_.path().string(), std::nullopt, std::chrono::milliseconds(0),
+                &opened_);
+        } else {
+            real = std::make_unique<linux_provider::ImageDrive>(drive_file_, std::nullopt,
+                                                                std::chrono::milliseconds(0));
+        }
+        FailingDrive drive(*real);
         drive.failing_write_track = faults.failing_write_track;
         drive.failing_read_track = faults.failing_read_track;
         drive.break_at_cylinder = faults.break_at_cylinder;
+        drive.writes_tracks_until = faults.writes_tracks_until;
         DriveDiskServices disk(&drive, nullptr);
-        test_.cmos.drive_types = static_cast<uint8_t>(image_drive.drive_type() << 4);
+        test_.cmos.drive_types = static_cast<uint8_t>(real->drive_type() << 4);
         Platform platform{test_.dos, disk, test_.video, test_.keyboard, test_.printer, test_.cmos};
-        const int code = run_program(platform, arguments);
+        const int code = run_program(platform, arguments, &ending_);
         drive_writes_ = drive.writes;
         return code;
     }
+
+    // Why the run noted that it ended.
+    const EndingNote& ending() const { return ending_; }
 
     // How many writes reached the drive in the run.
     int drive_writes() const { return drive_writes_; }
     std::size_t keys_left() const { return test_.keyboard.keys_left(); }
     // The first row after the run: the final message.
-    std::string final_message() const { return screen_text(test_.video, 0, 0, 27); }
+    std::string final_message() const {
+        std::string row = screen_text(test_.video, 0, 0, 27);
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
 
   private:
     TestPlatform test_;
     TemporaryDirectory directory_;
     std::string drive_file_ = directory_.file("diskette.img");
+    TemporaryDirectory stack_directory_;
+    bool stack_ = false;
+    linux_provider::OpenedFile opened_;
+    EndingNote ending_;
     int drive_writes_ = 0;
 };
 

@@ -31,12 +31,12 @@ struct Blank {
     }
 };
 
-// The blanks of the table: layouts at the ends of each range, those seen in the field, and the
-// standard one with a count of 0 in its boot sector.
+// The blanks of the table: layouts at the ends of each range, those seen in the field, sectors of
+// 4,096 bytes, FAT32, and the standard one with a count of 0 in its boot sector.
 std::vector<Blank> table_blanks(int media_type) {
     std::vector<Blank> blanks;
     const std::vector<FatLayout> pool = layout_pool(media_type);
-    for (std::size_t i : {0, 1, 2, 3, 4, 5, 7}) {
+    for (std::size_t i : {0, 1, 2, 3, 4, 5, 7, 14, 15}) {
         blanks.push_back({pool[i]});
     }
     for (BootDefect defect :
@@ -46,32 +46,35 @@ std::vector<Blank> table_blanks(int media_type) {
     return blanks;
 }
 
-// The layouts of the images of the table.
+// The layouts of the images of the table: those of the blanks, logical sectors of 1,024, 2,048
+// and 4,096 bytes, and FAT32.
 std::vector<FatLayout> table_images(int media_type) {
     std::vector<FatLayout> images;
     const std::vector<FatLayout> pool = layout_pool(media_type);
-    for (std::size_t i : {0, 1, 2, 4, 5, 7}) {
+    for (std::size_t i : {0, 1, 2, 4, 5, 7, 12, 13, 14, 15}) {
         images.push_back(pool[i]);
     }
     return images;
 }
 
-// DOS sees no file on the diskette in `file`: mdir lists none, fsck.fat counts none where it
-// reads the layout (1 or 2 FATs), and the reader of the tests finds none.
+// DOS sees no file on the diskette in `file`: mdir lists none (through the directories, and in
+// the root alone, which it reads where the directories lead nowhere), fsck.fat counts none
+// where it reads the layout (1 or 2 FATs), and the reader of the tests finds none.
 void expect_no_files(const std::string& file) {
     const std::vector<uint8_t> image = read_file(file);
     const DosView view = what_dos_sees(image);
     EXPECT_FALSE(view.sees_files()) << view.summary();
     EXPECT_TRUE(mdir_names(file).empty()) << testing::PrintToString(mdir_names(file));
+    EXPECT_TRUE(mdir_names(file, false).empty()) << testing::PrintToString(mdir_names(file, false));
+    if (image[0x10] <= 2) {
+        std::string output;
+        EXPECT_EQ(fsck_file_count(file, &output).value_or(0), 0u) << output;
+    }
     if (!view.accepted) {
         return;
     }
     ToolRun directory = run_tool(*find_tool("mdir"), {"-a", "-i", file, "::"});
     EXPECT_NE(directory.output.find("No files"), std::string::npos) << directory.output;
-    if (image[0x10] <= 2) {
-        std::string output;
-        EXPECT_EQ(fsck_file_count(file, &output), 0u) << output;
-    }
 }
 
 class InvalidationTableTest : public ::testing::TestWithParam<int> {

@@ -63,11 +63,12 @@ bool TestDisk::absolute_read(uint8_t drive, uint16_t sector,
     return succeeded;
 }
 
-bool TestDisk::absolute_write(uint8_t drive, uint16_t sector,
-                              std::span<const uint8_t, sector_bytes> buffer) {
-    std::vector<uint8_t> written(buffer.begin(), buffer.end());
-    bool succeeded = !fails(FaultKind::sector_write, drive, sector == fault_.sector) &&
-                     services_.absolute_write(drive, sector, buffer);
+bool TestDisk::absolute_write(uint8_t drive, uint16_t sector, std::span<const uint8_t> sectors) {
+    std::vector<uint8_t> written(sectors.begin(), sectors.end());
+    const bool at_place =
+        fault_.sector >= sector && fault_.sector < sector + sectors.size() / sector_bytes;
+    bool succeeded = !fails(FaultKind::sector_write, drive, at_place) &&
+                     services_.absolute_write(drive, sector, sectors);
     record({DiskCallKind::absolute_write, drive, sector, 0, 0, std::move(written), succeeded});
     return succeeded;
 }

@@ -18,7 +18,7 @@ enum class FaultKind {
     no_diskette,     // the drive looks empty; its diskette stays in it for afterwards
     write_protect,   // every write to the drive fails
     sector_read,     // INT 25h of `sector` fails
-    sector_write,    // INT 26h of `sector` fails
+    sector_write,    // INT 26h of sectors that take in `sector` fails, writing none of them
     track_write,     // write track (41h) at `cylinder`, `head` fails
     track_read,      // read track (61h) at `cylinder`, `head` fails
     get_parameters,  // get device parameters (60h) fails
@@ -45,7 +45,7 @@ struct DiskCall {
     uint16_t sector = 0;
     uint8_t category = 0;
     uint8_t minor = 0;
-    std::vector<uint8_t> bytes;  // the IOCTL block as passed in, or the sector written
+    std::vector<uint8_t> bytes;  // the IOCTL block as passed in, or the sectors written
     bool succeeded = false;
     // Whether everything written to the drive (to both, for a reset) was on its medium when the
     // call returned.
@@ -89,11 +89,12 @@ class TestDisk : public DiskServices {
 
     bool absolute_read(uint8_t drive, uint16_t sector,
                        std::span<uint8_t, sector_bytes> buffer) override;
-    bool absolute_write(uint8_t drive, uint16_t sector,
-                        std::span<const uint8_t, sector_bytes> buffer) override;
+    bool absolute_write(uint8_t drive, uint16_t sector, std::span<const uint8_t> sectors) override;
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override;
     bool disk_reset() override;
+    // The test drives hold one diskette each.
+    bool change_diskette(uint8_t drive) override { return services_.change_diskette(drive); }
 
   private:
     class MemoryDrive : public Drive {

@@ -70,8 +70,8 @@ TEST_F(CompareTest, AFaithfulDisketteIsIdenticalInDriveAndFile) {
     }
 }
 
-// Every changed track is named with its first differing byte, on both heads and at both ends
-// of the diskette; the others stay identical.
+// Every changed track is named with its first differing byte and every sector that differs, on
+// both heads and at both ends of the diskette; the others stay identical.
 TEST_F(CompareTest, EveryTrackThatDiffersIsNamed) {
     const Bytes image = pack_filled(4);
     FILLED_OR_SKIP(image);
@@ -101,7 +101,7 @@ TEST_F(CompareTest, EveryTrackThatDiffersIsNamed) {
         "(sector 1): " + hex(changed[0]) + " where the archive holds " + hex(image[0]) + "\n" +
         drive_path + ": cylinder 37 head 1: 2 bytes differ, the first at byte 700 (sector 2): " +
         hex(changed[75 * track + 700]) + " where the archive holds " +
-        hex(image[75 * track + 700]) + "\n" + drive_path +
+        hex(image[75 * track + 700]) + "; they are in sectors 2 and 18\n" + drive_path +
         ": cylinder 79 head 1: 1 byte differs, the first at byte 9215 (sector 18): " +
         hex(changed.back()) + " where the archive holds " + hex(image.back()) + "\n" +
         "kovatool compare: " + drive_path + " against " + path("A._01") +
@@ -139,7 +139,7 @@ TEST_F(CompareTest, SectorsThatCannotBeReadAreNamed) {
     drive.fail(drive.sector_at(12, 1, 9));
     drive.fail(drive.sector_at(40, 0, 1), 1);
     const Run compared = compare({"--retries", "2"});
-    EXPECT_EQ(compared.code, exit_damaged);
+    EXPECT_EQ(compared.code, exit_file_error) << "as pack ends for sectors that cannot be read";
     EXPECT_EQ(compared.out, std::string(drive_path) +
                                 ": cylinder 12 head 1: sectors 4 and 9 cannot be read\n"
                                 "kovatool compare: " +
@@ -183,20 +183,90 @@ TEST_F(CompareTest, JsonNamesEveryTrackForScripts) {
     FILLED_OR_SKIP(image);
     Bytes changed = image;
     changed[(3 * 2) * 4608 + 1030] ^= 0x80;
+    changed[(3 * 2) * 4608 + 4000] ^= 0x01;
     FaultyDrive& drive = insert(1, changed);
     drive.fail(drive.sector_at(39, 1, 9));
     const Run compared = compare({"--json", "--retries=0"});
-    EXPECT_EQ(compared.code, exit_damaged);
+    EXPECT_EQ(compared.code, exit_file_error);
     write_text("out.json", compared.out);
     const auto [status, values] = shell(
         "jq -c '[.same_format, .tracks, .identical_tracks, .different[0].cylinder, "
         ".different[0].head, .different[0].first_byte, .different[0].sector, "
-        ".different[0].bytes_differing, .unreadable, .identical]' out.json");
+        ".different[0].bytes_differing, .different[0].sectors, .unreadable, .identical]' "
+        "out.json");
     EXPECT_EQ(status, 0) << compared.out;
     EXPECT_EQ(values,
-              "[true,80,78,3,0,1030,3,1,[{\"cylinder\":39,\"head\":1,\"sectors\":[9]}],"
+              "[true,80,78,3,0,1030,3,2,[3,8],[{\"cylinder\":39,\"head\":1,\"sectors\":[9]}],"
               "false]\n")
         << compared.out;
+}
+
+// Whenever the comparison cannot be made, --json still gives one object, with the reason in
+// its error member, and the error line goes to standard error as ever.
+TEST_F(CompareTest, JsonTellsWhyNothingWasCompared) {
+    const Bytes image = pack_filled(4);
+    FILLED_OR_SKIP(image);
+    write("odd.img", Bytes(1000, 0));
+    Bytes archive = read("A._01");
+    write("cut._01", Bytes(archive.begin(), archive.end() - 1));
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string error;
+    } cases[] = {
+        {{path("A._01"), path("missing.img")},
+         exit_file_error,
+         path("missing.img") + ": cannot open: No such file or directory"},
+        {{path("A._01"), path("odd.img")},
+         exit_refused,
+         path("odd.img") +
+             ": 1000 bytes is not the size of a diskette image (160K, 180K, 320K, 360K, 720K, "
+             "1.2M, 1.44M)"},
+        {{path("cut._01"), path("disk.img")},
+         exit_damaged,
+         path("cut._01") + ": damaged, nothing compared"},
+        {{"--label", path("A._01"), path("disk.img")},
+         exit_refused,
+         path("A._01") + ": holds no label image"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"compare", "--json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Run compared = run(arguments);
+        EXPECT_EQ(compared.code, c.code) << c.error;
+        write_text("out.json", compared.out);
+        const auto [status, error] = shell("jq -r .error out.json");
+        EXPECT_EQ(status, 0) << compared.out;
+        EXPECT_EQ(error, c.error + "\n") << compared.out;
+        EXPECT_NE(compared.err.find("kovatool compare: " + c.error + "\n"), std::string::npos)
+            << compared.err;
+    }
+}
+
+// Sector 0 decides nothing on its own: read once more when it fails once, and where it never
+// can be read, named as every other sector; only a diskette of which nothing can be read is one
+// that cannot be read.
+TEST_F(CompareTest, SectorZeroIsReadAsEveryOther) {
+    const Bytes image = pack_filled(4);
+    FILLED_OR_SKIP(image);
+    insert(4, image).fail(0, 1);
+    EXPECT_EQ(compare().code, exit_good);
+    insert(4, image).fail(0);
+    const Run bad = compare({"--retries=1"});
+    EXPECT_EQ(bad.code, exit_file_error);
+    EXPECT_NE(
+        bad.out.find(std::string(drive_path) + ": cylinder 0 head 0: sector 1 cannot be read\n"),
+        std::string::npos)
+        << bad.out;
+    FaultyDrive& dead = insert(4, image);
+    for (uint32_t sector = 0; sector < 2880; ++sector) {
+        dead.fail(sector);
+    }
+    const Run nothing = compare({"--retries=0"});
+    EXPECT_EQ(nothing.code, exit_file_error);
+    EXPECT_EQ(nothing.err,
+              "kovatool compare: " + std::string(drive_path) + ": the diskette cannot be read\n");
+    EXPECT_EQ(nothing.out, "");
 }
 
 TEST_F(CompareTest, TheLabelImageIsComparedWithLabel) {
@@ -291,7 +361,8 @@ TEST_F(CompareTest, RefusalsAreOneLineEach) {
 }
 
 // On a terminal the bar tells the cylinder and head being read and the tracks left, says when a
-// track is read again, fits the width, and is cleared at the end.
+// track is read again, fits the width, keeps one width, covers every longer line drawn before
+// it, ends full, and is cleared at the end; --quiet draws none.
 TEST_F(CompareTest, TheProgressBarFollowsTheTracks) {
     write("disk.img", Bytes(368640, 0xF6));
     ASSERT_EQ(run({"pack", "-o", path("A._01"), path("disk.img")}).code, 0);
@@ -313,26 +384,42 @@ TEST_F(CompareTest, TheProgressBarFollowsTheTracks) {
                 lines.push_back(line);
             }
         }
-        ASSERT_EQ(lines.size(), columns == 80 ? 80u + 1 : 80u);
+        ASSERT_EQ(lines.size(), columns == 80 ? 80u + 1 + 1 : 80u + 1);
         std::size_t longest = 0;
+        std::vector<std::string> texts;  // each line without the blanks that cover the one before
         for (const std::string& line : lines) {
+            EXPECT_GE(line.size(), longest) << "a longer line before stays partly on the screen";
             longest = std::max(longest, line.size());
             EXPECT_LT(line.size() + 2, columns) << line;
+            texts.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
         }
         if (columns == 80) {
-            EXPECT_EQ(lines.front().rfind("kovatool compare: [.......", 0), 0u) << lines.front();
-            EXPECT_TRUE(lines.front().ends_with("] cylinder 0 head 0, 80 tracks left"));
-            EXPECT_TRUE(lines[42].ends_with("] cylinder 20 head 1, retry 1 of 3, 39 tracks left"))
-                << lines[42];
-            EXPECT_TRUE(lines.back().ends_with("] cylinder 39 head 1, 1 track left"))
-                << lines.back();
+            // 77 columns (the last and two for the echo of a Ctrl-C stay free), 46 for the
+            // longest text.
+            const std::string empty_bar = "kovatool compare: [" + std::string(10, '.') + "] ";
+            const std::string full_bar = "kovatool compare: [" + std::string(10, '#') + "] ";
+            EXPECT_EQ(texts.front(), empty_bar + "cylinder 0 head 0, 80 left");
+            for (const std::string& text : texts) {
+                EXPECT_EQ(text.find("] "), empty_bar.size() - 2) << text;
+            }
+            EXPECT_TRUE(texts[42].ends_with("] cylinder 20 head 1, retry 1 of 3, 39 left"))
+                << texts[42];
+            EXPECT_TRUE(texts[80].ends_with("] cylinder 39 head 1, 1 left")) << texts[80];
+            EXPECT_EQ(texts.back(), full_bar + "80 tracks read");
         } else {
             // Too narrow for a bar: where the reading is, all the same.
-            EXPECT_EQ(lines.front(), "cylinder 0 head 0, 80 tracks left");
+            EXPECT_EQ(texts.front(), "cylinder 0 head 0, 80 left");
         }
         const std::string blank = std::string(1, '\r').append(longest + 2, ' ').append(1, '\r');
         EXPECT_EQ(drawn.substr(drawn.size() - blank.size()), blank);
     }
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolOutput output{out, err, true, 80};
+    output.drive_opener = drive_opener;
+    const std::vector<std::string> quiet = {"compare", "-q", path("A._01"), drive_path};
+    EXPECT_EQ(kovatool_main(quiet, output), exit_good);
+    EXPECT_EQ(err.str(), "") << "--quiet draws no bar";
 }
 
 }  // namespace

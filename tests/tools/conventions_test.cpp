@@ -225,6 +225,36 @@ TEST_F(ConventionsTest, ASetWhoseMembersDisagreeOnTheCountIsASetProblem) {
     EXPECT_NE(verify.out.find("1 set, 1 set problem\n"), std::string::npos) << verify.out;
 }
 
+// A name that is not UTF-8 reaches a script whole: its JSON string shows U+FFFD, and a member
+// beside it holds its bytes in hexadecimal, from which jq and xxd name the file again. A name
+// that is UTF-8 has no such member.
+TEST_F(ConventionsTest, JsonCarriesNamesThatAreNotUtf8) {
+    const std::string name = "bad\xff\x80 name._01";
+    std::filesystem::copy_file(path("A._01"), path(name));
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* member;
+    } cases[] = {
+        {{"verify", "--json", path(name)}, ".files[0].path"},
+        {{"info", "--json", path(name)}, ".files[0].path"},
+        {{"compare", "--json", path(name), path("disk.img")}, ".archive"},
+        {{"compare", "--json", path("A._01"), path(name)}, ".diskette"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const Run ran = run(c.arguments);
+        write_text("out.json", ran.out);
+        const auto [status, same] =
+            shell(std::string("jq -r '") + c.member +
+                  "_bytes' out.json | xxd -r -p >name.txt && printf %s '" + path(name) +
+                  "' | cmp - name.txt && jq -r '" + c.member + "' out.json");
+        EXPECT_EQ(status, 0) << ran.out;
+        EXPECT_EQ(same, path("bad\uFFFD\uFFFD name._01") + "\n");
+    }
+    const Run plain = run({"verify", "--json", path("A._01")});
+    EXPECT_EQ(plain.out.find("_bytes"), std::string::npos) << plain.out;
+}
+
 TEST_F(ConventionsTest, ProgressBarIsClearedCompletely) {
     for (int i = 0; i < 12; ++i) {
         std::filesystem::create_directories(path("many"));

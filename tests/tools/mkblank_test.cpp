@@ -36,5 +36,31 @@ TEST_F(MkblankTest, StackOfBlanksInNameOrder) {
     EXPECT_NE(unknown.err.find("unknown format \"2.88M\""), std::string::npos);
 }
 
+// A stack made again where blanks are already (some of them written and renamed, one of them a
+// gap) grows behind the highest number; one that would go past blank-999.img is refused whole.
+TEST_F(MkblankTest, AStackGrowsBehindItsHighestBlank) {
+    const std::vector<std::string> stack = {"mkblank", "--format",    "1.44M",      "--count",
+                                            "2",       "--directory", path("stack")};
+    ASSERT_EQ(run(stack).code, 0);
+    std::filesystem::rename(path("stack/blank-001.img"), path("stack/SET._01.img"));
+    write_text("stack/blank-007.img", "not a blank, but its number counts");
+    write_text("stack/blank-9.img", "no number of the stack's form");
+    const Run more = run(stack);
+    ASSERT_EQ(more.code, 0) << more.err;
+    EXPECT_EQ(read("stack/blank-008.img").size(), 1474560u);
+    EXPECT_EQ(read("stack/blank-009.img").size(), 1474560u);
+    EXPECT_FALSE(exists("stack/blank-001.img"));
+    EXPECT_FALSE(exists("stack/blank-010.img"));
+
+    write_text("stack/blank-998.img", "");
+    const Run past = run(stack);
+    EXPECT_EQ(past.code, exit_refused);
+    EXPECT_NE(past.err.find("holds blanks up to blank-998.img; 2 more would go past "
+                            "blank-999.img"),
+              std::string::npos)
+        << past.err;
+    EXPECT_FALSE(exists("stack/blank-999.img"));
+}
+
 }  // namespace
 }  // namespace kova::tool

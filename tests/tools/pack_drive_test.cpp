@@ -118,6 +118,20 @@ TEST_F(PackDriveTest, KeepGoingPacksThemAsZerosAndSaysSo) {
     EXPECT_EQ(run({"verify", path("M._01")}).code, exit_good) << "a good archive of what was read";
 }
 
+// Only a diskette of which not one sector can be read is one that cannot be read, whatever
+// --keep-going says; no sector of it is named, and nothing is packed.
+TEST_F(PackDriveTest, ADisketteOfWhichNothingCanBeReadIsRefused) {
+    FaultyDrive& drive = insert(3);
+    for (uint32_t sector = 0; sector < 1440; ++sector) {
+        drive.fail(sector);
+    }
+    const Run packed = pack({"--keep-going", "--retries=0"});
+    EXPECT_EQ(packed.code, exit_file_error);
+    EXPECT_EQ(packed.err,
+              "kovatool pack: " + std::string(drive_path) + ": the diskette cannot be read\n");
+    EXPECT_FALSE(exists("M._01"));
+}
+
 // Sectors that fail a few times and then read are read again and packed: by the retries of
 // their track, or, when the retries are used up, on their own.
 TEST_F(PackDriveTest, ASectorThatFailsAndThenReadsIsPacked) {

@@ -103,6 +103,36 @@ TEST_F(PackTest, SetNumbersItsMembersAndNeverOverwritesUnasked) {
     EXPECT_FALSE(read("out/DEMO._01") == before);
 }
 
+// -o makes the directories it names, as --directory does, and takes them back when the pack
+// fails; names as long as a file system takes (255 bytes, with characters of two bytes at the
+// cut of the temporary name) work, their temporary files beside them cut to fit.
+TEST_F(PackTest, OutputDirectoriesAndLongestNames) {
+    const Run deep = run({"pack", "-q", "-o", path("new/dir/X._01"), path("disk.img")});
+    ASSERT_EQ(deep.code, 0) << deep.err;
+    EXPECT_TRUE(read_archive(read("new/dir/X._01")).good());
+    const Run refused = run({"pack", "-q", "-o", path("other/dir/X._01"), path("missing.img")});
+    EXPECT_EQ(refused.code, exit_file_error);
+    EXPECT_FALSE(exists("other"));
+    std::string name_of_255;
+    for (int i = 0; i < 124; ++i) {
+        name_of_255 += "\xc3\xa9";  // é
+    }
+    name_of_255 += "._01";
+    name_of_255.insert(0, 3, 'N');
+    ASSERT_EQ(name_of_255.size(), 255u);
+    for (const std::string& name : {name_of_255.substr(3), name_of_255}) {
+        SCOPED_TRACE(name.size());
+        const Run packed = run({"pack", "-q", "-o", path(name), path("disk.img")});
+        EXPECT_EQ(packed.code, 0) << packed.err;
+        EXPECT_TRUE(read_archive(read(name)).good());
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path(""))) {
+        ++files;
+    }
+    EXPECT_EQ(files, 4u) << "disk.img, new, and the two archives: no temporary file left";
+}
+
 // Every input of a set is checked before anything is made: a bad third input is reported, not
 // the directory that cannot be made for the first archive.
 TEST_F(PackTest, EveryInputIsCheckedBeforeAnythingIsMade) {

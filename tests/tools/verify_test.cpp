@@ -105,6 +105,33 @@ TEST_F(VerifyTest, NamesEachKindOfDamage) {
     }
 }
 
+// A file that is no archive at all (random bytes, a text) gets one line that says so, with no
+// notes decoded from its bytes; --quiet reports nothing and the exit code tells.
+TEST_F(VerifyTest, AFileThatIsNoArchiveIsOneLine) {
+    Bytes garbage(300000);
+    uint32_t state = 12345;
+    for (uint8_t& byte : garbage) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    write("junk._01", garbage);
+    const Run checked = run({"verify", path("junk._01")});
+    EXPECT_EQ(checked.code, exit_damaged);
+    EXPECT_EQ(checked.out, path("junk._01") +
+                               ": bad signature at byte 0 (not \"KOVA\"): kova does not open the "
+                               "file\nkovatool verify: 1 file, 0 good, 1 damaged\n");
+    for (const char* command : {"verify", "info"}) {
+        SCOPED_TRACE(command);
+        const Run quiet = run({command, "-q", path("junk._01")});
+        EXPECT_EQ(quiet.code, exit_damaged);
+        EXPECT_EQ(quiet.out, "");
+        write("V._01", good);
+        const Run good_quiet = run({command, "--quiet", path("V._01")});
+        EXPECT_EQ(good_quiet.code, exit_good);
+        EXPECT_EQ(good_quiet.out + good_quiet.err, "");
+    }
+}
+
 // Every oddity kova writes all the same is a note saying what, where and what kova does; the
 // verdict is the checksum's. With --strict a note is damage.
 TEST_F(VerifyTest, OdditiesAreNotesWithWhatKovaDoes) {

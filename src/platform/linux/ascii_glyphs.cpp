@@ -65,6 +65,25 @@ char line_drawing_letter(uint8_t character) {
     }
 }
 
+// The accented letters and the few other characters that are a letter with a mark, 80h to A7h,
+// as their base letters ('?' for none: ligatures, signs); then µ and ⁿ.
+constexpr char base_letters[] = "CueaaaaceeeiiiAAE??ooouuyOUc???faiounNao";
+
+char base_letter(uint8_t character) {
+    if (character >= 0x80 && character < 0x80 + sizeof base_letters - 1) {
+        char letter = base_letters[character - 0x80];
+        return letter == '?' ? 0 : letter;
+    }
+    switch (character) {
+        case 0xE6:
+            return 'u';  // micro sign
+        case 0xFC:
+            return 'n';  // superscript n
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 AsciiGlyph ascii_glyph(uint8_t character) {
@@ -73,6 +92,9 @@ AsciiGlyph ascii_glyph(uint8_t character) {
     }
     if (char letter = line_drawing_letter(character)) {
         return {true, letter};
+    }
+    if (char letter = base_letter(character)) {
+        return {false, letter};
     }
     if (character == 0x00 || character == 0xFF) {
         return {false, ' '};

@@ -17,7 +17,8 @@ struct AsciiGlyph {
 };
 
 // ASCII itself for 20h to 7Eh; the nearest line-drawing character for frames (double lines as
-// single ones), blocks, arrows and a few symbols; a blank for 00h and FFh; '?' for the rest.
+// single ones), blocks, arrows and a few symbols; an accented letter's base letter (ü as u, é as
+// e); a blank for 00h and FFh; '?' for the rest.
 AsciiGlyph ascii_glyph(uint8_t character);
 
 }  // namespace kova::linux_provider

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/linux/drive_types.h"
 #include "platform/linux/whole_io.h"
@@ -20,6 +22,11 @@ namespace kova::linux_provider {
 namespace {
 
 constexpr std::size_t buffer_alignment = 4096;
+// Right after a diskette change the floppy driver's check of the new diskette may fail to read
+// its first block ("error 10 while reading block 0"), and the open then fails with ENXIO as for
+// an empty drive, though a moment later it succeeds: the open is tried over about a second.
+constexpr int floppy_open_attempts = 5;
+constexpr std::chrono::milliseconds floppy_open_pause{250};
 
 // The drive type the floppy driver reports for the device, if it is one of its own.
 std::optional<uint8_t> reported_floppy_type(int fd) {
@@ -80,20 +87,51 @@ void BlockDrive::close() {
     written_ = false;
 }
 
+void BlockDrive::let_go() {
+    if (fd_ >= 0) {
+        close();
+        let_go_ = true;
+    }
+}
+
+void BlockDrive::take_back() {
+    if (let_go_) {
+        load();
+    }
+}
+
+std::optional<MediumGeometry> BlockDrive::medium() {
+    take_back();
+    return geometry_;
+}
+
+int BlockDrive::open_device(int flags) {
+    for (int attempt = 1;; ++attempt) {
+        int fd = open(path_.c_str(), flags);
+        if (fd >= 0 || errno != ENXIO || !floppy_ || attempt == floppy_open_attempts) {
+            return fd;
+        }
+        std::this_thread::sleep_for(floppy_open_pause);
+    }
+}
+
 void BlockDrive::load() {
     close();
+    let_go_ = false;
     read_only_ = access_ == Access::read_only;
     content_ = Content::no_medium;
-    fd_ = read_only_ ? -1 : open(path_.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC);
+    fd_ = read_only_ ? -1 : open_device(O_RDWR | O_DIRECT | O_CLOEXEC);
     if (fd_ < 0 && (read_only_ || errno == EROFS || errno == EACCES || errno == EPERM)) {
-        fd_ = open(path_.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+        fd_ = open_device(O_RDONLY | O_DIRECT | O_CLOEXEC);
         read_only_ = true;
     }
     if (fd_ < 0) {
-        // The floppy driver says ENXIO for an empty drive, the SCSI disk driver (USB drives)
-        // ENOMEDIUM.
+        // The floppy driver says ENXIO for an empty drive and for a diskette it cannot read, the
+        // SCSI disk driver (USB drives) ENOMEDIUM for an empty drive.
         open_error_ = errno;
-        if (errno != ENXIO && errno != ENOMEDIUM && errno != ENODEV) {
+        if (errno == ENXIO && floppy_) {
+            content_ = Content::no_readable_diskette;
+        } else if (errno != ENXIO && errno != ENOMEDIUM && errno != ENODEV) {
             content_ = Content::cannot_open;
         }
         return;
@@ -115,6 +153,8 @@ std::string BlockDrive::why_no_diskette() const {
             return "";
         case Content::no_medium:
             return "no diskette in the drive";
+        case Content::no_readable_diskette:
+            return "no diskette in the drive, or one whose first block or format could not be read";
         case Content::cannot_open:
             return std::string("cannot be opened: ") + std::strerror(open_error_);
         case Content::unreadable:
@@ -131,6 +171,9 @@ std::string BlockDrive::why_empty() const {
             return "";
         case Content::no_medium:
             return "no diskette in " + path_;
+        case Content::no_readable_diskette:
+            return "no diskette in " + path_ +
+                   ", or one whose first block or format could not be read";
         case Content::unreadable:
             return "the diskette in " + path_ + " cannot be read";
         default:
@@ -145,9 +188,12 @@ std::optional<MediumGeometry> BlockDrive::read_geometry() {
         return std::nullopt;
     }
     // A first read lets the floppy driver detect the format of the diskette; a medium that cannot
-    // be read at all is no diskette.
+    // be read at all is no diskette. A drive opened only to be read (a copy of a diskette) does
+    // not stop at a first sector that fails: the rest of the first cylinder is tried, and the
+    // copier reads the first sector again with its retries, or names it.
     content_ = Content::unreadable;
-    if (!device_io(0, block_bytes_, false)) {
+    if (!device_io(0, block_bytes_, false) &&
+        (access_ != Access::read_only || !first_cylinder_readable())) {
         return std::nullopt;
     }
     content_ = Content::diskette;
@@ -170,6 +216,17 @@ std::optional<MediumGeometry> BlockDrive::read_geometry() {
         size_ = size;
     }
     return geometry;
+}
+
+bool BlockDrive::first_cylinder_readable() {
+    // Two heads of the most sectors a track of the formats has.
+    constexpr uint32_t first_cylinder_sectors = 2 * 18;
+    for (uint32_t block = 1; block * block_bytes_ < first_cylinder_sectors * 512; ++block) {
+        if (device_io(uint64_t{block} * block_bytes_, block_bytes_, false)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool BlockDrive::reserve_buffer(std::size_t bytes) {
@@ -203,6 +260,7 @@ bool BlockDrive::device_io(uint64_t offset, std::size_t bytes, bool write) {
 }
 
 bool BlockDrive::read_sectors(uint32_t first, std::span<uint8_t> buffer) {
+    take_back();
     Blocks blocks = blocks_around(first, buffer.size());
     if (!device_io(blocks.offset, blocks.bytes, false)) {
         return false;
@@ -212,6 +270,7 @@ bool BlockDrive::read_sectors(uint32_t first, std::span<uint8_t> buffer) {
 }
 
 bool BlockDrive::write_sectors(uint32_t first, std::span<const uint8_t> data) {
+    take_back();
     if (read_only_) {
         return false;
     }
@@ -224,7 +283,12 @@ bool BlockDrive::write_sectors(uint32_t first, std::span<const uint8_t> data) {
     }
     std::memcpy(buffer_.get() + blocks.skip, data.data(), data.size());
     written_ = true;
-    return device_io(blocks.offset, blocks.bytes, true);
+    errno = 0;
+    if (!device_io(blocks.offset, blocks.bytes, true)) {
+        write_error_ = errno != 0 ? std::strerror(errno) : "the device took less than was written";
+        return false;
+    }
+    return true;
 }
 
 bool BlockDrive::flush(FlushPoint point) {
@@ -234,6 +298,9 @@ bool BlockDrive::flush(FlushPoint point) {
     // Direct I/O passes the page cache, but the device may still hold the data in its own
     // write cache: fdatasync makes it write them to the medium.
     bool synced = fdatasync(fd_) == 0;
+    if (!synced) {
+        write_error_ = std::strerror(errno);
+    }
     if (point == FlushPoint::before_read) {
         // The floppy driver answers reads from its own track buffer, so the buffer is flushed
         // before a read-back; BLKFLSBUF needs CAP_SYS_ADMIN and is only tried.

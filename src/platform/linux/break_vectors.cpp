@@ -3,15 +3,21 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/linux/signal_wakeup.h"
+
 namespace kova::linux_provider {
 namespace {
 
 constexpr int break_signals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-// A signal handler reaches nothing but statics: the handler of INT 23h and whether SIGTERM or
-// SIGHUP came (its number). Only this file's one BreakVectors writes them outside the handler.
+// A signal handler reaches nothing but statics: the handler of INT 23h, whether SIGTERM or
+// SIGHUP came (its number) and whether a SIGINT came that the keyboard has not yet taken. Only
+// this file's one BreakVectors writes them outside the handler.
 std::atomic<InterruptHandler> ctrl_c_handler{nullptr};
 volatile std::sig_atomic_t termination_seen = 0;
+std::atomic<bool> interrupt_untaken{false};
+
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 static_assert(std::atomic<InterruptHandler>::is_always_lock_free);
 
@@ -19,10 +25,13 @@ void on_break_signal(int signal_number) {
     int saved_errno = errno;
     if (signal_number != SIGINT) {
         termination_seen = signal_number;
+    } else {
+        interrupt_untaken.store(true);
     }
     if (InterruptHandler handler = ctrl_c_handler.load()) {
         handler();
     }
+    wake_from_signal();
     errno = saved_errno;
 }
 
@@ -30,6 +39,7 @@ void on_break_signal(int signal_number) {
 
 BreakVectors::BreakVectors() {
     termination_seen = 0;
+    interrupt_untaken.store(false);
 }
 
 BreakVectors::~BreakVectors() {
@@ -67,7 +77,8 @@ void BreakVectors::set(uint8_t number, InterruptHandler handler) {
         struct sigaction action {};
         action.sa_handler = on_break_signal;
         sigemptyset(&action.sa_mask);
-        // Restarted system calls keep file reads whole; the keyboard's poll() still wakes up.
+        // Restarted system calls keep file reads whole; the keyboard's wait wakes through the
+        // pipe the handler writes to.
         action.sa_flags = SA_RESTART;
         for (int i = 0; i < 3; ++i) {
             sigaction(break_signals[i], &action, &kept_[i]);
@@ -93,6 +104,10 @@ bool BreakVectors::termination_signalled() {
 
 int BreakVectors::termination_signal() {
     return termination_seen;
+}
+
+bool BreakVectors::take_interrupt_signal() {
+    return interrupt_untaken.exchange(false);
 }
 
 }  // namespace kova::linux_provider

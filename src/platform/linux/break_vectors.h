@@ -1,8 +1,9 @@
 #pragma once
 // The break and critical-error vectors (INT 1Bh, 23h, 24h) on Linux. A handler in INT 23h is
-// called for SIGINT, SIGTERM and SIGHUP sent to the process; the handler in INT 1Bh for Ctrl-C
-// typed at the keyboard. Putting the original vectors back gives back the signals' original
-// dispositions. One instance for the process: the signals are the process's.
+// called for SIGINT, SIGTERM and SIGHUP sent to the process, which also wake the keyboard's wait
+// (signal_wakeup.h); the handler in INT 1Bh for Ctrl-C typed at the keyboard. Putting the original
+// vectors back gives back the signals' original dispositions. One instance for the process: the
+// signals are the process's.
 
 #include <csignal>
 #include <cstdint>
@@ -34,6 +35,9 @@ class BreakVectors {
     static bool termination_signalled();
     // That signal's number; 0 when none came.
     static int termination_signal();
+    // True once for each SIGINT that reached a handler installed here since the last call: the
+    // break it made waits in the keyboard buffer as Ctrl-C, as a typed one does.
+    static bool take_interrupt_signal();
 
   private:
     InterruptHandler ctrl_break_ = nullptr;

@@ -31,6 +31,9 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments
         }
         std::size_t equals = argument.find('=');
         std::string name = argument.substr(0, equals);
+        if (name == "--help" || name == "--version") {
+            return refused(name + " takes no value");
+        }
         bool known = name == "--drive-a" || name == "--drive-b" || name == "--type-a" ||
                      name == "--type-b" || name == "--drive-delay" || name == "--printer";
         if (!known) {

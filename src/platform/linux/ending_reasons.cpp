@@ -2,31 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <optional>
 
 #include "platform/linux/dos_paths.h"
 #include "platform/linux/drive_types.h"
+#include "platform/linux/echoed_text.h"
 
 namespace kova::linux_provider {
 namespace {
-
-// `text` from outside (a name from the command line or a directory) with its control
-// characters shown as \xNN, so that they cannot act on the terminal.
-std::string shown(const std::string& text) {
-    std::string result;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            result += escaped;
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
 
 std::string drive_name(char letter) {
     return std::string("drive ") + letter + ":";
@@ -52,7 +35,7 @@ bool fits_with_its_type_changed(LinuxDrive& drive, unsigned media_type) {
 }  // namespace
 
 std::string bad_drive_letter_reason(const std::string& argument) {
-    return shown(argument) + " names no drive kova writes to: only /D:A and /D:B";
+    return echoed(argument) + " names no drive kova writes to: only /D:A and /D:B";
 }
 
 std::string archive_not_found_reason(const std::string& name) {
@@ -62,16 +45,16 @@ std::string archive_not_found_reason(const std::string& name) {
     std::optional<std::string> found = resolve_dos_path(name);
     struct stat info {};
     if (!found || stat(found->c_str(), &info) != 0) {
-        return "there is no file " + shown(name);
+        return "there is no file " + echoed(name);
     }
     if (!S_ISREG(info.st_mode)) {
-        return shown(*found) + " is not a regular file";
+        return echoed(*found) + " is not a regular file";
     }
-    return shown(*found) + " cannot be read";
+    return echoed(*found) + " cannot be read";
 }
 
 std::string not_an_archive_reason(const std::string& name) {
-    return shown(name) + " is not a KOVA archive file";
+    return echoed(name) + " is not a KOVA archive file";
 }
 
 std::string unreadable_diskette_reason(char letter, LinuxDrive* drive) {
@@ -81,18 +64,51 @@ std::string unreadable_diskette_reason(char letter, LinuxDrive* drive) {
     }
     std::string why = drive->why_empty();
     if (!why.empty()) {
-        return drive_name(letter) + " is empty: " + shown(why);
+        return drive_name(letter) + (drive->holds_no_medium() ? " is empty: " : " ") + echoed(why);
     }
     std::optional<MediumGeometry> medium = drive->medium();
     uint8_t type = drive->drive_type();
     if (medium && !drive_reads_medium(type, *medium)) {
         return drive_name(letter) + " is a " + drive_type_name(type) +
                " drive and cannot read the " + format_name(*medium) + " diskette " +
-               shown(drive->diskette_path()) + "; --type-" + option_letter(letter) + "=" +
+               echoed(drive->diskette_path()) + "; --type-" + option_letter(letter) + "=" +
                drive_type_name(native_drive_type(*medium)) + " makes it one that can";
     }
-    return "the diskette in " + drive_name(letter) + " (" + shown(drive->diskette_path()) +
+    return "the diskette in " + drive_name(letter) + " (" + echoed(drive->diskette_path()) +
            ") cannot be read";
+}
+
+std::string archive_read_reason(unsigned disk_number, const std::string& name,
+                                const std::string& error) {
+    return "diskette #" + std::to_string(disk_number) + " was not counted as written: a read of " +
+           echoed(name) + " failed" + (error.empty() ? "" : " (" + echoed(error) + ")");
+}
+
+std::string not_made_unusable_reason(unsigned disk_number, const std::string& name, char letter,
+                                     LinuxDrive* drive) {
+    std::string where = drive_name(letter);
+    std::string why;
+    if (drive != nullptr) {
+        where += " (" + echoed(drive->diskette_path()) + ")";
+        if (std::string error = drive->write_error(); !error.empty()) {
+            why = ": writing to it failed (" + echoed(error) + ")";
+        }
+    }
+    return "diskette #" + std::to_string(disk_number) + " of " + echoed(name) + " in " + where +
+           " could not be made unusable and may still look like a good copy" + why;
+}
+
+std::string written_already_reason(char letter, LinuxDrive* drive) {
+    std::string what = drive != nullptr ? " (" + echoed(drive->diskette_path()) + ")" : "";
+    return "the diskette in " + drive_name(letter) + what +
+           " was written earlier in this run and was not written again";
+}
+
+std::string drive_failure_reason(char letter, LinuxDrive* drive) {
+    if (drive != nullptr && drive->write_protected()) {
+        return drive_name(letter) + " the diskette is write-protected";
+    }
+    return "";
 }
 
 std::string no_compatible_drive_reason(unsigned media_type, const std::string& media_name,

@@ -31,6 +31,7 @@ class ImageDrive : public LinuxDrive {
     void before_boot_sector_read() override { file_.load(); }
 
     std::string diskette_path() const override { return file_.path(); }
+    std::string write_error() const override { return file_.write_error(); }
     // No such file, a file that is not an image, or one that cannot be opened.
     std::string why_empty() const override;
 

@@ -73,11 +73,17 @@ bool ImageFile::read(uint32_t first, std::span<uint8_t> buffer) {
 
 bool ImageFile::write(uint32_t first, std::span<const uint8_t> data) {
     if (!geometry_ || read_only_) {
+        write_error_ = read_only_ ? "the file is write-protected" : "the file is gone";
         return false;
     }
     wait_for_tracks(first, data.size());
     dirty_ = true;
-    return pwrite_whole(fd_, data, off_t{first} * 512);
+    errno = 0;
+    if (!pwrite_whole(fd_, data, off_t{first} * 512)) {
+        write_error_ = errno != 0 ? std::strerror(errno) : "the file could not take the data";
+        return false;
+    }
+    return true;
 }
 
 bool ImageFile::sync() {
@@ -86,6 +92,7 @@ bool ImageFile::sync() {
     }
     // A failed sync leaves the writes unconfirmed: the next sync must not report them as done.
     if (fd_ < 0 || fsync(fd_) != 0) {
+        write_error_ = fd_ < 0 ? "the file is gone" : std::strerror(errno);
         return false;
     }
     dirty_ = false;
@@ -109,6 +116,11 @@ std::optional<FileIdentity> ImageFile::identity() const {
         return std::nullopt;
     }
     return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool ImageFile::single_link() const {
+    struct stat info {};
+    return geometry_ && fstat(fd_, &info) == 0 && info.st_nlink == 1;
 }
 
 void ImageFile::wait_for_tracks(uint32_t first, std::size_t bytes) const {

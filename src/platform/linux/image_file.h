@@ -55,12 +55,16 @@ class ImageFile {
 
     // Puts everything written since the last sync on the disk (fsync); false when that fails.
     bool sync();
+    // Why the last write or sync that failed did; empty when none did.
+    const std::string& write_error() const { return write_error_; }
 
     // True when the loaded file holds no files (blank_image.h), read at once without the
     // track delay; false when there is no diskette.
     bool holds_no_files() const;
     // The loaded file's identity; nullopt when there is no diskette.
     std::optional<FileIdentity> identity() const;
+    // Whether the loaded file has one name only: a hard link also stands elsewhere.
+    bool single_link() const;
 
   private:
     void close();
@@ -73,6 +77,7 @@ class ImageFile {
     std::optional<MediumGeometry> geometry_;
     bool read_only_ = false;
     bool dirty_ = false;
+    std::string write_error_;
 };
 
 }  // namespace kova::linux_provider

@@ -16,6 +16,14 @@ LinuxDevices::LinuxDevices(std::unique_ptr<OpenedFile> opened_file, std::unique_
       printer_(std::move(destination)),
       cmos_(a_.get(), b_.get()) {}
 
+void LinuxDevices::let_go_of_drives() {
+    for (LinuxDrive* drive : {a_.get(), b_.get()}) {
+        if (drive != nullptr) {
+            drive->let_go();
+        }
+    }
+}
+
 Result<std::unique_ptr<LinuxDevices>> LinuxDevices::set_up(const LinuxOptions& options) {
     std::chrono::milliseconds delay(options.drive_delay_ms.value_or(0));
     auto opened_file = std::make_unique<OpenedFile>();

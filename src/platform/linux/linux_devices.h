@@ -27,6 +27,8 @@ class LinuxDevices {
     Cmos& cmos() { return cmos_; }
     // The file the DOS services are to keep noted, after which stacks name their diskettes.
     OpenedFile& opened_file() { return *opened_file_; }
+    // Closes what the drives hold open until their next use (LinuxDrive::let_go).
+    void let_go_of_drives();
     // What stands in drive `letter` ('A' or 'B'); null when no drive is there.
     LinuxDrive* drive(char letter) {
         return letter == 'A' ? a_.get() : letter == 'B' ? b_.get() : nullptr;

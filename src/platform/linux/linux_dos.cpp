@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dos_names.h"
 #include "platform/linux/dos_paths.h"
@@ -128,9 +129,15 @@ std::optional<FileHandle> LinuxDos::open_read(std::string_view path) {
 int LinuxDos::read(FileHandle handle, std::span<uint8_t> buffer) {
     auto file = files_.find(handle);
     if (file == files_.end()) {
+        read_error_ = "the file is not open";
         return -1;
     }
-    return file->second.read(buffer);
+    errno = 0;
+    const int count = file->second.read(buffer);
+    if (count < 0) {
+        read_error_ = errno != 0 ? std::strerror(errno) : "the read failed";
+    }
+    return count;
 }
 
 std::optional<uint32_t> LinuxDos::seek(FileHandle handle, SeekOrigin origin, int32_t offset) {

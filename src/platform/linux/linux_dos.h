@@ -50,6 +50,9 @@ class LinuxDos : public Dos {
     // Each is read through a buffer of its own (buffered_file.h).
     std::optional<FileHandle> open_read(std::string_view path) override;
     int read(FileHandle handle, std::span<uint8_t> buffer) override;
+    // Why the last read that failed did, in the system's words ("Input/output error"); empty
+    // when none failed.
+    const std::string& read_error() const { return read_error_; }
     std::optional<uint32_t> seek(FileHandle handle, SeekOrigin origin, int32_t offset) override;
     bool close(FileHandle handle) override;
     std::optional<std::string> environment(std::string_view name) override;
@@ -67,6 +70,7 @@ class LinuxDos : public Dos {
     BreakVectors& vectors_;
     OpenedFile& opened_;
     FileHandle opened_handle_ = no_file;  // the handle of the file `opened_` names
+    std::string read_error_;
     std::map<FileHandle, BufferedFile> files_;
 };
 

@@ -22,7 +22,9 @@ LinuxPlatform::LinuxPlatform(Terminal& terminal, LinuxDevices& devices)
     : utf8_(terminal.utf8()),
       screen_(terminal.utf8(), terminal.colours()),
       video_(screen_, video_settings(terminal)),
-      keyboard_(screen_, vectors_),
+      // No drive is held open while the program waits for the user, who may be changing its
+      // diskette.
+      keyboard_(screen_, vectors_, terminal.utf8(), [&devices] { devices.let_go_of_drives(); }),
       shell_console_(terminal, video_, terminal.utf8()),
       dos_(shell_console_, vectors_, devices.opened_file()),
       devices_(devices),

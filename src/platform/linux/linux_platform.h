@@ -34,6 +34,8 @@ class LinuxPlatform {
     // Why every screen was left as with Esc, when the outside ended the run: a signal, or the
     // end of the terminal's input. Empty otherwise.
     std::string interruption() const;
+    // Why the last read of an archive file that failed did; empty when none failed.
+    const std::string& read_error() const { return dos_.read_error(); }
 
   private:
     bool utf8_;

@@ -13,23 +13,33 @@ namespace {
 // Names tried before giving up: a stack holds a few hundred diskettes at most.
 constexpr int most_candidates = 1000;
 
-// One attempt at `to`: 0 renamed, EEXIST taken, another errno for a failure. A file system
-// that cannot rename without replacing gets a new link and loses the old one instead.
-int rename_to(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    if (link(from.c_str(), to.c_str()) != 0) {
-        return errno;
-    }
-    unlink(from.c_str());
-    return 0;
+// Errors by which a file system says it has no such rename.
+bool rename_unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EPERM;
 }
 
 }  // namespace
+
+int rename_no_replace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (!rename_unsupported(errno)) {
+        return errno;
+    }
+    int placeholder = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (placeholder < 0) {
+        return errno;
+    }
+    close(placeholder);
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        int error = errno;
+        unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
 
 std::optional<std::string> rename_without_replacing(const std::string& from,
                                                     const FileIdentity& identity,
@@ -50,7 +60,7 @@ std::optional<std::string> rename_without_replacing(const std::string& from,
         if (to == from) {
             return to;
         }
-        int error = rename_to(from, to);
+        int error = rename_no_replace(from, to);
         if (error == 0) {
             return to;
         }

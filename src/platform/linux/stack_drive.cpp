@@ -42,21 +42,56 @@ StackDrive::~StackDrive() {
     take_out();
 }
 
-void StackDrive::put_in_next() {
-    current_.reset();
+std::unique_ptr<ImageFile> StackDrive::offered(const std::string& name) const {
+    // The file opened is the one looked at: a link put there meanwhile is not followed.
+    auto image = std::make_unique<ImageFile>(directory_ + "/" + name, track_delay_,
+                                             ImageFile::Links::refused);
+    image->load();
+    std::optional<FileIdentity> identity = image->identity();
+    if (!identity || taken_out_.count(*identity) != 0 || refused_.count(*identity) != 0 ||
+        !image->single_link() || !image->holds_no_files()) {
+        return nullptr;
+    }
+    return image;
+}
+
+void StackDrive::put_in(std::unique_ptr<ImageFile> image) {
+    current_ = std::move(image);
+    offered_ = current_ ? current_->identity() : std::nullopt;
     watch_.put_in();
     holding_.clear();
+}
+
+void StackDrive::put_in_next() {
+    current_.reset();
     for (const std::string& name : regular_file_names(directory_)) {
-        // The file opened is the one looked at: a link put there meanwhile is not followed.
-        auto image = std::make_unique<ImageFile>(directory_ + "/" + name, track_delay_,
-                                                 ImageFile::Links::refused);
-        image->load();
-        std::optional<FileIdentity> identity = image->identity();
-        if (identity && taken_out_.count(*identity) == 0 && image->holds_no_files()) {
-            current_ = std::move(image);
+        if (std::unique_ptr<ImageFile> image = offered(name)) {
+            put_in(std::move(image));
             return;
         }
     }
+    put_in(nullptr);
+}
+
+bool StackDrive::change_diskette() {
+    if (!current_) {
+        return false;
+    }
+    if (std::optional<FileIdentity> identity = current_->identity()) {
+        refused_.insert(*identity);
+    }
+    // The blanks after the refused one in name order come first, then those before it.
+    std::vector<std::string> names = regular_file_names(directory_);
+    const std::string current = std::filesystem::path(current_->path()).filename().string();
+    std::rotate(names.begin(), std::upper_bound(names.begin(), names.end(), current), names.end());
+    for (const std::string& name : names) {
+        if (std::unique_ptr<ImageFile> image = offered(name)) {
+            put_in(std::move(image));
+            changed_ = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 void StackDrive::take_out() {
@@ -70,7 +105,10 @@ void StackDrive::take_out() {
     if (identity) {
         taken_out_.insert(*identity);
         if (whole) {
-            rename_without_replacing(path, *identity, directory_, holding_, ".img");
+            // The user's own ending stays, so that a tool that goes by it still finds the file.
+            std::string extension = std::filesystem::path(path).extension().string();
+            rename_without_replacing(path, *identity, directory_, holding_,
+                                     extension.empty() ? ".img" : extension);
         }
     }
 }
@@ -149,15 +187,24 @@ bool StackDrive::flush(FlushPoint point) {
 
 void StackDrive::before_boot_sector_read() {
     watch_.boot_sector_read();
+    // The blank just put in for one refused is the one to look at; any other read of the boot
+    // sector follows an answer of the user, who may have changed the stack meanwhile.
+    if (changed_) {
+        changed_ = false;
+        return;
+    }
+    refused_.clear();
     if (watch_.touched()) {
         take_out();
         put_in_next();
         return;
     }
     if (current_) {
-        // The same diskette, looked at again as it is now.
+        // The same diskette, looked at again as it is now: still the file offered, one name,
+        // no files.
         current_->load();
-        if (current_->holds_no_files()) {
+        if (current_->identity() == offered_ && current_->single_link() &&
+            current_->holds_no_files()) {
             return;
         }
     }

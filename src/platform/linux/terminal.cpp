@@ -1,16 +1,20 @@
 #include "platform/linux/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/echoed_text.h"
+#include "platform/linux/signal_wakeup.h"
 #include "platform/linux/whole_io.h"
 
 namespace kova::linux_provider {
@@ -99,6 +103,36 @@ void remove_guard() {
     }
 }
 
+// SIGWINCH and SIGCONT while the terminal is taken over: each wakes the keyboard's wait, so that
+// a new size is followed at once, and a continue (after a stop, when the shell may have had the
+// terminal) is noted for the screen to take the terminal back.
+constexpr int terminal_signals[] = {SIGWINCH, SIGCONT};
+struct sigaction terminal_signals_kept[2];
+volatile std::sig_atomic_t continued = 0;
+
+void on_terminal_signal(int signal_number) {
+    if (signal_number == SIGCONT) {
+        continued = 1;
+    }
+    wake_from_signal();
+}
+
+void take_terminal_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_terminal_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 2; ++i) {
+        sigaction(terminal_signals[i], &action, &terminal_signals_kept[i]);
+    }
+}
+
+void give_terminal_signals_back() {
+    for (int i = 0; i < 2; ++i) {
+        sigaction(terminal_signals[i], &terminal_signals_kept[i], nullptr);
+    }
+}
+
 // Starts the colours where there are any to use; COLORS is known only after start_color.
 ColourDepth start_colours() {
     const char* no_color = std::getenv("NO_COLOR");
@@ -109,11 +143,23 @@ ColourDepth start_colours() {
     return COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
 }
 
-// "kova cannot use the terminal type 'TERM'" and `why`.
+// Why curses could not start on the terminal: TERM is not set, no descriptor was free to read
+// its description with, or the terminal type is one curses does not know ("kova cannot use the
+// terminal type 'TERM'" and `why`).
 std::string terminal_type_message(std::string_view why = "") {
     const char* term = std::getenv("TERM");
-    return std::string("kova cannot use the terminal type '") + (term ? term : "") + "'" +
-           std::string(why) + ".";
+    if (term == nullptr || *term == '\0') {
+        return "kova cannot tell the terminal's type: TERM is not set.";
+    }
+    int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0 && (errno == EMFILE || errno == ENFILE)) {
+        return std::string("kova cannot read the terminal's description: ") + std::strerror(errno) +
+               ".";
+    }
+    if (probe >= 0) {
+        ::close(probe);
+    }
+    return "kova cannot use the terminal type '" + echoed(term) + "'" + std::string(why) + ".";
 }
 
 // Why the terminal's type cannot show the screen: curses does not know it, or it cannot move
@@ -165,6 +211,8 @@ Result<void> Terminal::open() {
     }
     open_ = true;
     install_guard();
+    continued = 0;
+    take_terminal_signals();
     cbreak();
     noecho();
     nonl();
@@ -197,6 +245,7 @@ void Terminal::close() {
     if (!alternate_screen) {
         send_capability("clear");
     }
+    give_terminal_signals_back();
     remove_guard();
     delscreen(screen_);
     screen_ = nullptr;
@@ -236,6 +285,16 @@ void Terminal::enter() {
         send_capability("smkx");
         refresh();
     }
+}
+
+bool take_continued() {
+    bool was = continued != 0;
+    continued = 0;
+    return was;
+}
+
+void send_keypad_application_mode() {
+    send_capability("smkx");
 }
 
 void Terminal::write_stdout(std::string_view text) {

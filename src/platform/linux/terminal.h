@@ -23,6 +23,13 @@ constexpr int needed_columns = 80;
 // columns or 25 rows), found without changing anything.
 Result<void> check_terminal();
 
+// True once after the process was stopped and continued (SIGCONT) while the terminal was taken
+// over: the shell may have had the terminal meanwhile, so its keypad mode and screen are to be
+// set again.
+bool take_continued();
+// Puts the keypad in application mode again, as the terminal was taken over.
+void send_keypad_application_mode();
+
 class Terminal : public Console {
   public:
     Terminal() = default;

@@ -1,45 +1,56 @@
 #include "platform/linux/terminal_keyboard.h"
 
-#include <curses.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
 #include "platform/linux/key_codes.h"
+#include "platform/linux/signal_wakeup.h"
 
 namespace kova::linux_provider {
 namespace {
 
 constexpr uint8_t enhanced_keyboard = 0x10;
-// The wait wakes this often to see whether a signal has ended the run.
-constexpr int wait_slice_ms = 200;
-// Readable input that yields no key this many times in a row is the end of the input.
-constexpr int empty_reads_at_end = 3;
 // A terminal sends a key's whole sequence in one write: after ESC, the rest comes at once or
 // not at all, and a lone Esc must still answer without a delay anyone notices.
 constexpr int sequence_wait_ms = 25;
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors)
-    : KeyboardBuffer(enhanced_keyboard), screen_(screen), vectors_(vectors) {}
+TerminalKeyboard::TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors, bool utf8,
+                                   std::function<void()> before_waiting)
+    : KeyboardBuffer(enhanced_keyboard),
+      screen_(screen),
+      vectors_(vectors),
+      before_waiting_(std::move(before_waiting)),
+      reader_(utf8) {
+    signal_wakeup_fd();  // made before any handler can want it
+}
 
 void TerminalKeyboard::wait_for_keystroke() {
+    if (before_waiting_) {
+        before_waiting_();
+    }
     for (;;) {
         if (input_over()) {
             push(bios_esc);
             return;
         }
         screen_.bring_up_to_date();
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&input, 1, wait_slice_ms);
-        bool readable = ready > 0 && (input.revents & POLLIN) != 0;
-        if (ready > 0 && !readable) {
-            input_ended_ = true;  // hung up or closed
-            continue;
-        }
-        if (take_keys(readable) > 0) {
+        if (take_keys() > 0) {
             return;
         }
+        if (input_over()) {
+            continue;
+        }
+        // Until the terminal sends something or a signal comes, however long that is: every
+        // handled signal writes to the wake-up pipe, also one that came just before the wait.
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wakeup_fd(), POLLIN, 0}};
+        poll(watched, 2, -1);
+        clear_wakeups();
     }
 }
 
@@ -48,17 +59,17 @@ void TerminalKeyboard::poll_keystrokes() {
         return;  // nothing waits, and the next read answers Esc
     }
     screen_.bring_up_to_date();
-    take_keys(false);
+    take_keys();
 }
 
-int TerminalKeyboard::take_keys(bool input_readable) {
-    std::vector<uint16_t> keys;
-    if (read_characters(keys)) {
-        empty_reads_ = 0;
-    } else if (input_readable && ++empty_reads_ >= empty_reads_at_end) {
-        input_ended_ = true;
-    }
+int TerminalKeyboard::take_keys() {
     int pushed = 0;
+    if (BreakVectors::take_interrupt_signal()) {
+        push(bios_ctrl_c);  // the signal's handler has made the break already
+        ++pushed;
+    }
+    std::vector<uint16_t> keys;
+    read_input(keys);
     for (uint16_t key : keys) {
         bool ctrl_c = key == bios_ctrl_c;
         if (ctrl_c) {
@@ -74,30 +85,34 @@ int TerminalKeyboard::take_keys(bool input_readable) {
     return pushed;
 }
 
-bool TerminalKeyboard::read_characters(std::vector<uint16_t>& keys) {
-    bool any = false;
-    for (;;) {
-        wint_t character;
-        int kind = get_wch(&character);
-        if (kind == ERR) {
-            if (!reader_.waiting()) {
-                return any;
+void TerminalKeyboard::read_input(std::vector<uint16_t>& keys) {
+    while (!input_ended_) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&input, 1, reader_.waiting() ? sequence_wait_ms : 0);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
             }
-            pollfd input{STDIN_FILENO, POLLIN, 0};
-            if (poll(&input, 1, sequence_wait_ms) <= 0 || (input.revents & POLLIN) == 0) {
-                reader_.time_out(keys);
-                return any;
-            }
-            continue;
+            input_ended_ = true;
+            return;
         }
-        any = true;
-        if (kind == KEY_CODE_YES) {
-            if (character == KEY_RESIZE) {
-                screen_.bring_up_to_date();
-            }
-            continue;
+        if (ready == 0) {
+            reader_.time_out(keys);  // nothing more came: what has begun stands for itself
+            return;
         }
-        reader_.take(static_cast<char32_t>(character), keys);
+        if ((input.revents & POLLIN) == 0) {
+            input_ended_ = true;  // hung up or closed, nothing left to read
+            return;
+        }
+        uint8_t bytes[256];
+        ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got > 0) {
+            for (ssize_t i = 0; i < got; ++i) {
+                reader_.take(bytes[i], keys);
+            }
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            input_ended_ = true;  // the end of the input, or a terminal that hung up (EIO)
+        }
     }
 }
 

@@ -27,7 +27,8 @@ class TerminalScreen : public Display {
 
     // Brings the terminal up to date now: draws the cells that changed and places the cursor;
     // while the terminal is smaller than 80 x 25, says so instead, and draws everything again
-    // once it is large enough.
+    // once it is large enough. After a stop and a continue, takes the terminal back (its mode,
+    // the keypad's application mode) and draws everything again.
     void bring_up_to_date();
 
     // True while the terminal, as the last update found it, is too small and shows the notice

@@ -22,10 +22,9 @@ class UpToDateDisk : public DiskServices {
         bring_up_to_date();
         return disk_.absolute_read(drive, sector, buffer);
     }
-    bool absolute_write(uint8_t drive, uint16_t sector,
-                        std::span<const uint8_t, sector_bytes> buffer) override {
+    bool absolute_write(uint8_t drive, uint16_t sector, std::span<const uint8_t> sectors) override {
         bring_up_to_date();
-        return disk_.absolute_write(drive, sector, buffer);
+        return disk_.absolute_write(drive, sector, sectors);
     }
     bool generic_ioctl(uint8_t drive_number, uint8_t category, uint8_t minor,
                        std::span<uint8_t> block, const FarMemory& memory) override {
@@ -33,6 +32,7 @@ class UpToDateDisk : public DiskServices {
         return disk_.generic_ioctl(drive_number, category, minor, block, memory);
     }
     bool disk_reset() override { return disk_.disk_reset(); }
+    bool change_diskette(uint8_t drive) override { return disk_.change_diskette(drive); }
 
   private:
     void bring_up_to_date() {

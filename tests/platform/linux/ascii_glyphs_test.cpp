@@ -1,6 +1,11 @@
 #include "platform/linux/ascii_glyphs.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cctype>
+#include <clocale>
+#include <string>
 
 namespace kova::linux_provider {
 namespace {
@@ -24,13 +29,51 @@ TEST(AsciiGlyphsTest, FramesFallBackToLineDrawing) {
 TEST(AsciiGlyphsTest, AsciiStaysOtherCharactersGetAStandIn) {
     EXPECT_EQ(ascii_glyph('K'), (AsciiGlyph{false, 'K'}));
     EXPECT_EQ(ascii_glyph(' '), (AsciiGlyph{false, ' '}));
-    EXPECT_EQ(ascii_glyph(0x82), (AsciiGlyph{false, '?'}));  // é
+    EXPECT_EQ(ascii_glyph(0x82), (AsciiGlyph{false, 'e'}));  // é
+    EXPECT_EQ(ascii_glyph(0x91), (AsciiGlyph{false, '?'}));  // æ, no one letter
+    EXPECT_EQ(ascii_glyph(0xE1), (AsciiGlyph{false, '?'}));  // ß
     EXPECT_EQ(ascii_glyph(0x00), (AsciiGlyph{false, ' '}));
     EXPECT_EQ(ascii_glyph(0xFF), (AsciiGlyph{false, ' '}));
     for (int c = 0; c < 256; ++c) {
         AsciiGlyph glyph = ascii_glyph(static_cast<uint8_t>(c));
         EXPECT_TRUE(glyph.character >= 0x20 && glyph.character < 0x7F) << c;
     }
+}
+
+// Judged by the C library's transliteration (iconv's //TRANSLIT): where it makes a character
+// of code page 437 one ASCII letter, that letter is shown; where it makes none, a stand-in that
+// is no letter.
+TEST(AsciiGlyphsTest, AccentedLettersAsTheBaseLettersOfTransliteration) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    iconv_t to_ascii = iconv_open("ASCII//TRANSLIT", "CP437");
+    ASSERT_NE(to_ascii, reinterpret_cast<iconv_t>(-1));
+    int letters = 0;
+    for (int c = 0x80; c < 0x100; ++c) {
+        AsciiGlyph glyph = ascii_glyph(static_cast<uint8_t>(c));
+        if (glyph.line_drawing) {
+            continue;
+        }
+        char in[1] = {static_cast<char>(c)};
+        char out[8] = {};
+        char* in_at = in;
+        char* out_at = out;
+        std::size_t in_left = 1;
+        std::size_t out_left = sizeof out;
+        iconv(to_ascii, &in_at, &in_left, &out_at, &out_left);
+        iconv(to_ascii, nullptr, nullptr, nullptr, nullptr);
+        std::string made(out, out_at);
+        bool one_letter = made.size() == 1 && std::isalpha(static_cast<unsigned char>(made[0]));
+        if (one_letter) {
+            ++letters;
+            EXPECT_EQ(glyph.character, made[0]) << std::hex << c;
+        } else {
+            EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(glyph.character)))
+                << std::hex << c << " shown as " << glyph.character;
+        }
+    }
+    iconv_close(to_ascii);
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_GE(letters, 30);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
 
 #include "temporary_directory.h"
@@ -87,6 +88,45 @@ TEST_F(BlockDriveTest, WritesReachTheMediumAndReadBackFromIt) {
     ASSERT_EQ(image_1440k, medium.size());
     EXPECT_TRUE(std::equal(track.begin(), track.end(), medium.end() - track.size()));
     EXPECT_EQ(0xF6, medium[medium.size() - track.size() - 1]);
+}
+
+// How many of this process's open files are `device`.
+int times_open(const std::string& device) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        count += std::filesystem::read_symlink(entry.path(), error) == device ? 1 : 0;
+    }
+    return count;
+}
+
+// While the program waits for the user the drive holds the device closed, so that a USB drive
+// gives up its medium; what was written before is on the medium, and the next use opens the
+// device again.
+TEST_F(BlockDriveTest, LetGoClosesTheDeviceUntilItsNextUse) {
+    LoopDevice loop(image(image_1440k), "");
+    ATTACH_OR_SKIP(loop);
+    BlockDrive drive(loop.device(), std::nullopt);
+    ASSERT_TRUE(drive.medium());
+    std::vector<uint8_t> sector(512, 0x5A);
+    ASSERT_TRUE(drive.write_sectors(1, sector));
+    EXPECT_EQ(1, times_open(loop.device()));
+
+    drive.let_go();
+    EXPECT_EQ(0, times_open(loop.device()));
+    EXPECT_FALSE(drive.write_protected());
+    EXPECT_EQ(0x5A, read_file(file_)[512]);
+    ASSERT_EQ((MediumGeometry{80, 2, 18}), drive.medium());
+    EXPECT_EQ(1, times_open(loop.device()));
+
+    drive.let_go();
+    std::vector<uint8_t> back(512);
+    ASSERT_TRUE(drive.read_sectors(1, back));  // a read opens it as well
+    EXPECT_EQ(sector, back);
+    drive.let_go();
+    ASSERT_TRUE(drive.write_sectors(2, sector));
+    ASSERT_TRUE(drive.flush(FlushPoint::track_layout_set));
+    EXPECT_EQ(0x5A, read_file(file_)[1024]);
 }
 
 TEST_F(BlockDriveTest, ReadOnlyDeviceIsAWriteProtectedDiskette) {
@@ -183,6 +223,7 @@ TEST(BlockDrive, MissingDeviceIsAnEmptyDrive) {
     EXPECT_FALSE(drive.read_sectors(0, sector));
     EXPECT_EQ("/dev/kova-no-such-device cannot be opened: No such file or directory",
               drive.why_empty());
+    EXPECT_FALSE(drive.holds_no_medium());  // a device that cannot be opened is not known empty
 }
 
 }  // namespace

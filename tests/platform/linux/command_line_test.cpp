@@ -69,7 +69,8 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithTheirReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"--bogus", "unknown option '--bogus'"},
         {"--drive-c=x", "unknown option '--drive-c'"},
-        {"--help=1", "unknown option '--help'"},
+        {"--help=1", "--help takes no value"},
+        {"--version=", "--version takes no value"},
         {"--drive-a", "--drive-a needs a value: --drive-a=VALUE or --drive-a VALUE"},
         {"--drive-b=", "--drive-b needs a value: --drive-b=VALUE or --drive-b VALUE"},
         {"--type-a=2.88M",

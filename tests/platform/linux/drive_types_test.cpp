@@ -49,6 +49,10 @@ TEST(NvramDriveType, ReadsRegister10hAtOffset2) {
     write_file(dir.file("short"), {0x00, 0x00});
     EXPECT_FALSE(nvram_drive_type(0, dir.file("short")));
     EXPECT_FALSE(nvram_drive_type(0, dir.file("missing")));
+    EXPECT_FALSE(nvram_drive_type(0, dir.path().string()));  // a directory
+    // A file that opens but whose reads fail, as /dev/nvram does where the CMOS checksum is
+    // wrong (EIO): nothing below address 4096 is mapped.
+    EXPECT_FALSE(nvram_drive_type(0, "/proc/self/mem"));
 }
 
 TEST(LinuxCmos, Register10hHoldsBothDrivesTypes) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "platform/linux/block_drive.h"
 #include "platform/linux/image_drive.h"
 #include "platform/linux/stack_drive.h"
 #include "temporary_directory.h"
@@ -53,6 +54,25 @@ TEST_F(EndingReasonsTest, AnUnreadableDisketteSaysWhatStandsInTheDrive) {
               "the diskette in drive A: (" + path("big.img") + ") cannot be read");
     EXPECT_EQ(unreadable_diskette_reason('B', nullptr),
               "there is no drive B:; --drive-b=PATH puts one there");
+    // A device that is there but cannot be used is not called empty.
+    BlockDrive closed("/dev/kova-no-such-device", std::nullopt);
+    EXPECT_EQ(unreadable_diskette_reason('A', &closed),
+              "drive A: /dev/kova-no-such-device cannot be opened: No such file or directory");
+}
+
+// The drive-access dialog speaks of the drive only: where the diskette refused the writes, the
+// line after the final message says that it is write-protected.
+TEST_F(EndingReasonsTest, AFailedDriveGivenUpNamesTheWriteProtection) {
+    write_file(path("open.img"), std::vector<uint8_t>(image_1440k, 0));
+    write_file(path("protected.img"), std::vector<uint8_t>(image_1440k, 0));
+    std::filesystem::permissions(path("protected.img"), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::group_read);
+    ImageDrive protected_drive = image_drive("protected.img");
+    EXPECT_EQ(drive_failure_reason('A', &protected_drive),
+              "drive A: the diskette is write-protected");
+    ImageDrive open = image_drive("open.img");
+    EXPECT_EQ(drive_failure_reason('B', &open), "");
+    EXPECT_EQ(drive_failure_reason('B', nullptr), "");
 }
 
 TEST_F(EndingReasonsTest, NoCompatibleDriveNamesTheOptionThatGivesOne) {

@@ -30,7 +30,7 @@ TEST_F(FinalTextTest, RowsUpToTheCursorTrimmedAndInUtf8) {
     write_at(2, 4, "caf\x82   ");
     write_at(4, 0, "");  // the cursor's row is empty: left out
     EXPECT_EQ(text_to_cursor(video_, true), "╔═╗\n\n    café\n");
-    EXPECT_EQ(text_to_cursor(video_, false), "+++\n\n    caf?\n");
+    EXPECT_EQ(text_to_cursor(video_, false), "+++\n\n    cafe\n");  // é as its base letter
 }
 
 TEST_F(FinalTextTest, ABlankScreenLeavesNothing) {

@@ -97,10 +97,42 @@ TEST_F(StackDriveTest, OnlyBlankRegularImagesAreOffered) {
     std::filesystem::create_directory(stack_.file("d-dir.img"));
     write_file(stack_.file("e-notes.txt"), {'h', 'i'});
     blank(".hidden.img");
+    // A blank with a second name elsewhere: writing it would write over that file too.
+    std::filesystem::create_hard_link(blank("e-linked.img"), elsewhere_.file("linked.img"));
     blank("f-blank.img");
     blank("g-blank.img");
     StackDrive stack = drive();
     EXPECT_EQ(name_in(stack), "f-blank.img");
+}
+
+// Looked at again at the next identification, the blank in the drive must still be the file
+// that was offered: one put in its place meanwhile (a hard link to a diskette kept elsewhere,
+// renamed over it) is looked at afresh, and refused for its second name.
+TEST_F(StackDriveTest, ABlankLookedAtAgainIsStillTheFileOffered) {
+    blank("a-blank.img");
+    blank("b-blank.img");
+    StackDrive stack = drive();
+    EXPECT_EQ(name_in(stack), "a-blank.img");
+    const std::string kept = blank_at(elsewhere_.file("kept.img"));
+    std::filesystem::create_hard_link(kept, stack_.file("swap.img"));
+    std::filesystem::rename(stack_.file("swap.img"), stack_.file("a-blank.img"));
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "b-blank.img");
+}
+
+// A blank named a.IMA became NAME._01.img: a tool that lists *.IMA no longer found it.
+TEST_F(StackDriveTest, ARenamedDisketteKeepsItsEnding) {
+    blank("a.IMA");
+    blank("b.img");
+    blank("c");
+    StackDrive stack = drive();
+    for (const char* archive : {"SET._01", "SET._02", "SET._03"}) {
+        open_archive(archive);
+        transfer(stack);
+    }
+    stack.before_boot_sector_read();
+    EXPECT_EQ(stack_names(),
+              (std::vector<std::string>{"SET._01.IMA", "SET._02.img", "SET._03.img"}));
 }
 
 TEST_F(StackDriveTest, WrittenDiskettesAreRenamedAfterTheirArchiveFile) {
@@ -180,6 +212,53 @@ TEST_F(StackDriveTest, ALinkPutInPlaceOfTheDisketteIsNotFollowed) {
     transfer(stack);
     EXPECT_EQ(name_in(stack), "b.img");
     EXPECT_EQ(read_file(outside), before);
+}
+
+// A stack of 1.44M, 1.44M and 720K blanks for a set of 1.44M, 720K and 1.44M diskettes: for
+// diskette 2 the stack offered blank-002 (1.44M) again at every Enter, and the run went on only
+// when the user moved the file away. A blank the identification refuses is replaced by the next
+// that was not refused since the user last answered, after it in name order and then before it.
+TEST_F(StackDriveTest, ARefusedBlankMakesWayForTheNextOne) {
+    blank("blank-001.img");
+    blank("blank-002.img");
+    blank("blank-003.img", 720);
+    blank("blank-004.img");
+    StackDrive stack = drive();
+    open_archive("SET._01");
+    transfer(stack);  // diskette 1 onto blank-001
+    open_archive("SET._02");
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    // Diskette 2 is a 720K one: blank-002 is refused, blank-003 fits.
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-003.img");
+    transfer(stack);  // its identification keeps blank-003 in
+    open_archive("SET._03");
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    EXPECT_EQ(stack_names(), (std::vector<std::string>{"SET._01.img", "SET._02.img",
+                                                       "blank-002.img", "blank-004.img"}));
+}
+
+TEST_F(StackDriveTest, WhenEveryBlankWasRefusedTheUserIsAskedAndTheRoundStartsAgain) {
+    blank("blank-001.img");
+    blank("blank-002.img", 720);
+    blank("blank-003.img");
+    StackDrive stack = drive();
+    stack.before_boot_sector_read();
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-002.img");
+    stack.before_boot_sector_read();
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-003.img");
+    stack.before_boot_sector_read();
+    // None left that was not refused: the user is asked, and blank-003 stays in.
+    EXPECT_FALSE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-003.img");
+    // After the answer every blank may be offered again, the one after blank-003 first.
+    stack.before_boot_sector_read();
+    ASSERT_TRUE(stack.change_diskette());
+    EXPECT_EQ(name_in(stack), "blank-001.img");
 }
 
 TEST_F(StackDriveTest, TypeComesFromTheFirstBlank) {

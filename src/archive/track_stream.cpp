@@ -6,6 +6,8 @@
 #include "archive/archive_file.h"
 #include "archive/record_decoding.h"
 #include "platform/little_endian.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -7,6 +7,8 @@
 
 #include "archive/archive_writer.h"
 #include "diskette/blank_format.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -41,8 +43,8 @@ Bytes three_letters_and_zeros() {
 class TrackStreamTest : public testing::Test {
   protected:
     TrackStreamTest() : platform(test_platform.platform()), kova(platform) {
-        init_video(kova);
-        init_keyboard(kova);
+        init_video(kova.screen);
+        init_keyboard(kova.screen);
         kova.diskette.track_bytes = 4608;
         // A 1.44M diskette in drive A:, as identification leaves it: an invalidation clears
         // its FAT and root directory.

@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "packed_sample.h"
+
 namespace kova {
 namespace {
 
@@ -86,16 +88,6 @@ struct RecordDecodeTest : testing::Test {
     std::array<uint8_t, max_track_bytes> buffer;
 };
 
-// 41h 42h 43h and 4,605 bytes of 00h in 60 packed bytes.
-Bytes three_letters_and_zeros() {
-    Bytes packed = {0x03, 0x41, 0x42, 0x43, 0xFF, 0x00};
-    for (int i = 0; i < 17; ++i) {
-        packed.insert(packed.end(), {0x00, 0xFF, 0x00});
-    }
-    packed.insert(packed.end(), {0x00, 0x0F, 0x00});
-    return packed;
-}
-
 TEST_F(RecordDecodeTest, RawDataIsTheTrack) {
     Bytes data(4608);
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -142,7 +134,7 @@ TEST_F(RecordDecodeTest, PackedDataKeepsWhatItsRunsDoNotProduce) {
         Bytes produced;
         PackedFault fault;
     } cases[] = {
-        {"the 60-byte sample, a whole track", three_letters_and_zeros(), letters_and_zeros,
+        {"the 60-byte sample, a whole track", test::three_letters_and_zeros(), letters_and_zeros,
          PackedFault::none},
         {"100 bytes of a 4,608-byte track",
          {0x00, 0x64, 0x5A},

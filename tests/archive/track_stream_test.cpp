@@ -7,6 +7,7 @@
 
 #include "archive/archive_writer.h"
 #include "diskette/blank_format.h"
+#include "packed_sample.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
@@ -28,16 +29,6 @@ Bytes concat(std::initializer_list<Bytes> pieces) {
         all.insert(all.end(), piece.begin(), piece.end());
     }
     return all;
-}
-
-// The worked example of the format: 41h 42h 43h and 4,605 bytes of 00h in 60 packed bytes.
-Bytes three_letters_and_zeros() {
-    Bytes packed = {0x03, 0x41, 0x42, 0x43, 0xFF, 0x00};
-    for (int i = 0; i < 17; ++i) {
-        packed.insert(packed.end(), {0x00, 0xFF, 0x00});
-    }
-    packed.insert(packed.end(), {0x00, 0x0F, 0x00});
-    return packed;
 }
 
 class TrackStreamTest : public testing::Test {
@@ -114,7 +105,8 @@ TEST_F(TrackStreamTest, EachEncodingWithItsLength) {
     } cases[] = {
         {"fill E5h on 18 sectors", 9216, fill_record(0xE5), Bytes(9216, 0xE5), 4},
         {"raw on 9 sectors", 4608, raw_record(raw_track), raw_track, 4611},
-        {"the 60-byte packed sample", 4608, packed_record(three_letters_and_zeros()), letters, 65},
+        {"the 60-byte packed sample", 4608, packed_record(test::three_letters_and_zeros()), letters,
+         65},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,7 +156,7 @@ TEST_F(TrackStreamTest, TracksNotProducedKeepThePreviousBytes) {
 TEST_F(TrackStreamTest, PackedLengthAboveTheBufferIsReadPastAndDropped) {
     // 20,000 packed bytes: the sample, then junk the buffer cannot hold. The next record must
     // still be found behind them.
-    Bytes packed = three_letters_and_zeros();
+    Bytes packed = test::three_letters_and_zeros();
     packed.resize(20000, 0xFF);
     open(ArchiveFileBuilder().packed(packed).fill(0x44).data());
     ASSERT_EQ(read_track_record(kova), 0);
@@ -227,7 +219,7 @@ TEST_F(TrackStreamTest, PartialReadIsMadeAgainFromWhereTheFileStands) {
 }
 
 TEST_F(TrackStreamTest, DosErrorAnsweredWithEnterReadsAgain) {
-    open(ArchiveFileBuilder().fill(0x11).packed(three_letters_and_zeros()).data());
+    open(ArchiveFileBuilder().fill(0x11).packed(test::three_letters_and_zeros()).data());
     ASSERT_EQ(read_track_record(kova), 0);
     // The packed bytes of the second record fail twice.
     test_platform.dos.fail_read_at(archive_path, 4 + 5 + 10, 2);

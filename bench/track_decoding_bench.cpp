@@ -29,6 +29,8 @@
 #include "linux/no_console.h"
 #include "platform/linux/break_vectors.h"
 #include "platform/linux/linux_dos.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 #include "test_platform.h"
 #include "track_corpus.h"

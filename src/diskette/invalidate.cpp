@@ -7,7 +7,10 @@
 #include "diskette/clearing_plan.h"
 #include "diskette/drive_access.h"
 #include "diskette/fat_area.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {
@@ -81,7 +84,7 @@ void invalidate_diskette(Kova& kova) {
     const bool boot_sector_cleared = (plan.clears_boot_track || !boot_track.empty()) &&
                                      std::find(failed.begin(), failed.end(), 0) == failed.end();
     if (!failed.empty() && !boot_sector_cleared && state.tracks_written > 0) {
-        note_ending(kova,
+        note_ending(kova.frame.ending,
                     {EndingCause::not_made_unusable, kova.frame.archive_path,
                      kova.frame.target_drive_letter, 0, kova.archive.data_header.disk_number()});
     }

@@ -33,7 +33,7 @@ int8_t run_set(Kova& kova) {
             continue;
         }
         result = static_cast<int8_t>(prompt_for_diskette(kova, number));
-        if (result == 2) {
+        if (result == prompt_page) {
             // Another diskette was asked for; the prompt has set number to the one before it.
             if (close_archive(kova) != 0) {
                 result = 1;
@@ -87,7 +87,7 @@ int8_t run_single(Kova& kova) {
     // ends the run.
     uint16_t number = kova.archive.single_disk_number;
     if (open_archive(kova, kova.frame.archive_path) != 0 ||
-        prompt_for_diskette(kova, number) != 0 || identify_diskette(kova) != 0 ||
+        prompt_for_diskette(kova, number) != prompt_go || identify_diskette(kova) != 0 ||
         transfer_disk(kova) != 0 || kova.diskette.image_missing != flag_off) {
         return 1;
     }

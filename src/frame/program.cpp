@@ -24,6 +24,8 @@ int run_program(Platform& platform, const std::vector<std::string>& arguments, E
     try {
         program_entry(*kova, arguments);
     } catch (const ProcessExit& exit) {
+        // The one place it is caught: finish() ends every run by throwing it from where it was
+        // called, however deep.
         if (ending != nullptr) {
             *ending = kova->frame.ending;
         }

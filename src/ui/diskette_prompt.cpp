@@ -67,121 +67,145 @@ int end_prompt(Kova& kova) {
     Screen& screen = kova.screen;
     clear_window(screen, drive_box.inside(), screen.attr_normal);
     show_block(screen, msg_status_blank, screen.attr_normal);
-    return 0;
+    return prompt_go;
 }
 
 std::string media_text(Kova& kova) {
     return std::string(media_name(kova.archive.data_header.media_type()));
 }
 
-}  // namespace
+// The drive types and the image's media type that the choice of drive goes by, and whether the
+// user accepted the low-density warning on the way.
+struct DriveChoice {
+    unsigned type_a;
+    unsigned type_b;
+    unsigned media_type;
+    bool warning_accepted = false;
 
-int prompt_for_diskette(Kova& kova, uint16_t& number) {
-    FrameState& frame = kova.frame;
-    UiState& ui = kova.ui;
-    Screen& screen = kova.screen;
-    const ArchiveHeader& header = kova.archive.data_header;
-    const unsigned media_type = header.media_type();
-    const unsigned type_a = cmos_drive_type(kova, 'A');
-    const unsigned type_b = cmos_drive_type(kova, 'B');
-
-    clear_window(screen, label_area, screen.attr_normal);
-    draw_label(kova, header.label_text());
-    const char chosen = automatic_drive(type_a, type_b, media_type);
-    if (chosen == 0) {
-        // The alert does not say which drive type would do.
-        note_ending(frame.ending,
-                    {EndingCause::no_compatible_drive, "", 0, static_cast<uint16_t>(media_type)});
-        esc_only_dialog(screen, msg_no_compatible_drive);
-        return 1;
+    DriveFit fit_of(char letter) const {
+        return drive_fit(letter == 'A' ? type_a : type_b, media_type);
     }
-    frame.target_drive_letter = chosen;
+};
+
+bool warning_accepted_by_user(Kova& kova) {
+    return message_dialog(kova.screen, msg_low_density_warning) == dialog_enter;
+}
+
+// Draws the prompt for diskette `number` under its label: the heading, the status line (with
+// PgUp and PgDn among selected diskettes) and the drive box. The column of the drive letter,
+// which goes on the X of "[X]".
+int draw_diskette_prompt(Kova& kova, uint16_t number) {
+    Screen& screen = kova.screen;
     console_write(
         screen, format_text_line(
                     screen, "The label on diskette #%d should appear exactly as follows:", number));
-    const bool paging = ui.transfer_all == flag_off && frame.single_file_mode == flag_off;
+    const bool paging = kova.ui.transfer_all == flag_off && kova.frame.single_file_mode == flag_off;
     show_block(screen, paging ? msg_status_print_page : msg_status_print, screen.attr_normal);
     draw_drive_box(kova, format_text_line(screen, "To create diskette #%d, insert a", number));
     const std::string& second_line =
         format_text_line(screen, "%s diskette in drive [X].", media_text(kova).c_str());
     console_write(screen, second_line);
-    // The letter goes on the X of "[X]".
-    const int letter_column = 21 + static_cast<int>(second_line.size());
+    return 21 + static_cast<int>(second_line.size());
+}
+
+// Shows the chosen drive's letter at `column` and makes that drive the target drive.
+void show_letter(Kova& kova, int column) {
+    Screen& screen = kova.screen;
+    const char letter = kova.frame.target_drive_letter;
+    set_cursor(screen, 19, column);
+    write_char(screen, static_cast<uint8_t>(letter), screen.attr_reverse);
+    kova.diskette.target_drive_index = static_cast<uint8_t>(letter - 'A');
+}
+
+// The key of drive `letter`: it becomes the chosen drive where its type takes the image, after
+// the low-density warning where it asks for one; otherwise a beep. False when the user refused
+// the warning, which cancels the prompt.
+bool choose_letter(Kova& kova, DriveChoice& choice, char letter) {
+    Screen& screen = kova.screen;
+    const DriveFit fit = choice.fit_of(letter);
+    if (!fit.takes) {
+        beep(screen);
+    } else {
+        if (fit.needs_warning) {
+            if (!warning_accepted_by_user(kova)) {
+                return false;
+            }
+            choice.warning_accepted = true;
+        }
+        kova.frame.target_drive_letter = letter;
+    }
+    if (choice.warning_accepted) {
+        // The warning blanked the status line.
+        cursor_hide(screen);
+        show_block(screen,
+                   kova.ui.transfer_all != flag_off ? msg_status_print : msg_status_print_page,
+                   screen.attr_normal);
+        cursor_show(screen);
+    }
+    return true;
+}
+
+// PgUp (`up`) or PgDn among selected diskettes: sets `number` to one less than the diskette to
+// show next, the one before or after it, both wrapping around the set of `count`.
+void page_to(uint16_t& number, uint16_t count, bool up) {
+    if (up) {
+        number = number == 1 ? count - 1 : number - 2;
+    } else if (number == count) {
+        number = 0;
+    }
+}
+
+}  // namespace
+
+int prompt_for_diskette(Kova& kova, uint16_t& number) {
+    FrameState& frame = kova.frame;
+    Screen& screen = kova.screen;
+    const ArchiveHeader& header = kova.archive.data_header;
+    DriveChoice choice{cmos_drive_type(kova, 'A'), cmos_drive_type(kova, 'B'), header.media_type()};
+
+    clear_window(screen, label_area, screen.attr_normal);
+    draw_label(kova, header.label_text());
+    const char chosen = automatic_drive(choice.type_a, choice.type_b, choice.media_type);
+    if (chosen == 0) {
+        // The alert does not say which drive type would do.
+        note_ending(frame.ending, {EndingCause::no_compatible_drive, "", 0,
+                                   static_cast<uint16_t>(choice.media_type)});
+        esc_only_dialog(screen, msg_no_compatible_drive);
+        return prompt_cancelled;
+    }
+    frame.target_drive_letter = chosen;
+    const int letter_column = draw_diskette_prompt(kova, number);
     discard_typed_ahead(kova);
-
-    auto show_letter = [&] {
-        set_cursor(screen, 19, letter_column);
-        write_char(screen, static_cast<uint8_t>(frame.target_drive_letter), screen.attr_reverse);
-        kova.diskette.target_drive_index = static_cast<uint8_t>(frame.target_drive_letter - 'A');
-    };
-    auto fit_of = [&](char letter) {
-        return drive_fit(letter == 'A' ? type_a : type_b, media_type);
-    };
-    auto warning_accepted_by_user = [&] {
-        return message_dialog(screen, msg_low_density_warning) == dialog_enter;
-    };
-
     if (frame.single_file_mode != flag_off) {
-        show_letter();
+        show_letter(kova, letter_column);
         return end_prompt(kova);
     }
     cursor_show(screen);
-    bool warning_accepted = false;
     for (;;) {
-        show_letter();
+        show_letter(kova, letter_column);
         KeyCode key = read_key(screen);
-        if (abort_requested) {
-            return 1;
+        if (abort_requested || is_cancel_key(key)) {
+            return prompt_cancelled;
         }
         const uint8_t c = key_char(key);
-        if (is_cancel_key(key)) {
-            return 1;
-        }
         if (c == 'A' || c == 'a' || c == 'B' || c == 'b') {
-            const char letter = (c == 'A' || c == 'a') ? 'A' : 'B';
-            const DriveFit fit = fit_of(letter);
-            if (!fit.takes) {
-                beep(screen);
-            } else {
-                if (fit.needs_warning) {
-                    if (!warning_accepted_by_user()) {
-                        return 1;
-                    }
-                    warning_accepted = true;
-                }
-                frame.target_drive_letter = letter;
-            }
-            if (warning_accepted) {
-                // The warning blanked the status line.
-                cursor_hide(screen);
-                show_block(screen,
-                           ui.transfer_all != flag_off ? msg_status_print : msg_status_print_page,
-                           screen.attr_normal);
-                cursor_show(screen);
+            if (!choose_letter(kova, choice, c == 'A' || c == 'a' ? 'A' : 'B')) {
+                return prompt_cancelled;
             }
         } else if (c == key_enter) {
-            if (!warning_accepted && fit_of(frame.target_drive_letter).needs_warning &&
-                !warning_accepted_by_user()) {
-                return 1;
+            if (!choice.warning_accepted &&
+                choice.fit_of(frame.target_drive_letter).needs_warning &&
+                !warning_accepted_by_user(kova)) {
+                return prompt_cancelled;
             }
             break;
         } else if (is_extended_key(key) && key_scan(key) == scan_f5) {
             print_label(kova, header.label_text());
         } else if (is_extended_key(key) &&
-                   (key_scan(key) == scan_pgup || key_scan(key) == scan_pgdn)) {
-            if (ui.transfer_all != flag_off) {
-                beep(screen);
-                continue;
-            }
-            // The caller adds one: PgUp shows the diskette before, PgDn the one after, and
-            // both wrap around the set.
-            const uint16_t count = header.disk_count();
-            if (key_scan(key) == scan_pgup) {
-                number = number == 1 ? count - 1 : number - 2;
-            } else if (number == count) {
-                number = 0;
-            }
-            return 2;
+                   (key_scan(key) == scan_pgup || key_scan(key) == scan_pgdn) &&
+                   kova.ui.transfer_all == flag_off) {
+            page_to(number, header.disk_count(), key_scan(key) == scan_pgup);
+            return prompt_page;
         } else {
             beep(screen);
         }

@@ -7,7 +7,13 @@ namespace kova {
 
 struct Kova;
 
-// 0 go on with diskette `number`; 1 cancelled; 2 move (number set to one less than the next).
+// What the diskette prompt answers.
+constexpr int prompt_go = 0;         // the diskette is in the drive: identify it and write it
+constexpr int prompt_cancelled = 1;  // Esc, Ctrl-C, no drive that takes it, the warning refused
+constexpr int prompt_page = 2;       // another diskette (PgUp, PgDn): `number` is one less than it
+
+// The prompt for diskette `number` with the drive choice: prompt_go, prompt_cancelled or
+// prompt_page.
 int prompt_for_diskette(Kova& kova, uint16_t& number);
 // The prompt for the laser-label diskette of the diskette in hand, in the drive of its data
 // diskette: 0 on Enter, 1 cancelled.

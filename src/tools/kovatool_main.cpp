@@ -16,6 +16,8 @@ constexpr const char* main_help =
     "  compare   compare the image of an archive file with a diskette in a drive or an image\n"
     "  info      show the header fields, label text and record encodings of archive files\n"
     "  mkblank   write preformatted blank diskette images\n"
+    "  read      read a diskette into an image file, in passes, with a map of what is missing\n"
+    "  write     write an image or an archive onto a diskette, each track read back and proved\n"
     "\n"
     "kovatool COMMAND --help describes a command; kovatool --version tells the version.\n";
 
@@ -27,6 +29,7 @@ struct Command {
 constexpr Command commands[] = {
     {"pack", pack_command},       {"extract", extract_command}, {"verify", verify_command},
     {"compare", compare_command}, {"info", info_command},       {"mkblank", mkblank_command},
+    {"read", read_command},       {"write", write_command},
 };
 
 }  // namespace

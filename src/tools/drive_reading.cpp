@@ -86,6 +86,10 @@ Status read_runs(Drive& drive, unsigned retries, const std::vector<SectorRun>& r
             std::copy(scratch.begin(), scratch.end(), bytes.begin());
             continue;
         }
+        if (run.count == 1) {
+            read.unreadable.push_back({cylinder, head, static_cast<uint16_t>(run.first + 1)});
+            continue;
+        }
         // The drive gave up on the run as a whole: each sector on its own shows which of them
         // cannot be read, and saves the others.
         for (uint16_t sector = 0; sector < run.count; ++sector) {

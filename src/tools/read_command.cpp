@@ -137,9 +137,11 @@ std::string sectors(std::size_t count) {
 std::string summary(const Reading& reading) {
     const std::size_t total = reading.map.read.size();
     const std::size_t missing = total - reading.map.sectors_read();
-    std::string line = "kovatool read: " + reading.drive + " into " + reading.image + " (" +
+    std::string line = reading.drive + " into " + reading.image + " (" +
                        std::string(reading.format->name) + ")";
-    if (reading.later_pass) {
+    if (reading.later_pass && reading.sectors_wanted == 0) {
+        line += ": nothing left to read; ";
+    } else if (reading.later_pass) {
         line += ", pass " + std::to_string(reading.map.passes) + ": " +
                 sectors(reading.sectors_wanted) + " to read, " +
                 std::to_string(reading.sectors_wanted - reading.read.unreadable.size()) +
@@ -282,7 +284,9 @@ Status read_diskette(const ParsedArguments& parsed, ToolOutput& output) {
     if (!output.quiet && parsed.has("json")) {
         write_json(to_output ? output.err : output.out, reading, map);
     } else if (!output.quiet) {
-        report_beside(output, to_output, summary(reading));
+        // Beside the errors, the line gets the command in front of it all the same.
+        report_beside(output, to_output,
+                      to_output ? summary(reading) : "kovatool read: " + summary(reading));
         draw_map(output, map, parsed.has("map-view"), to_output);
     }
     // Every sector that cannot be read is named already.

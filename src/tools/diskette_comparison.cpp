@@ -231,6 +231,7 @@ Status compare_diskette(unsigned retries, bool quiet_notes, ToolOutput& output,
     const ImageRead* image =
         comparison.label ? (archive.label ? &*archive.label : nullptr) : &archive.data;
     if (image == nullptr && archive.data.signature && archive.data.fault == ImageFault::none) {
+        comparison.label_missing = true;
         return Status::failure(exit_refused, comparison.archive + ": holds no label image");
     }
     // What kova writes of this image: a file it opens, the image read through and proved.

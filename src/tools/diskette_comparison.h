@@ -31,6 +31,7 @@ struct Comparison {
     bool label = false;
     const DiskFormat* format = nullptr;
     MediumGeometry diskette_geometry{};
+    bool label_missing = false;  // asked for the label image of an archive that holds none
     bool same_format = false;
     std::size_t tracks = 0;
     std::vector<TrackDifference> differences;

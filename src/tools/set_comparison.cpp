@@ -11,7 +11,7 @@
 namespace kova::tool {
 namespace {
 
-enum class Verdict { identical, different, missing, not_compared };
+enum class Verdict { identical, different, missing, not_compared, no_label_image };
 
 struct DisketteCheck {
     Comparison comparison;
@@ -26,13 +26,15 @@ DisketteCheck check_member(const std::string& archive, const std::string& image,
     check.comparison.archive = archive;
     check.comparison.diskette = image;
     check.comparison.label = label;
-    if (!path_exists(image)) {
+    check.status = compare_diskette(retries, quiet_notes, output, check.comparison);
+    if (check.comparison.label_missing) {
+        // Only some diskettes of a set have label diskettes.
+        check.verdict = Verdict::no_label_image;
+        check.status = Status::good();
+    } else if (check.comparison.format != nullptr && !path_exists(image)) {
         check.verdict = Verdict::missing;
         check.status = Status::failure(exit_file_error, image + ": missing");
-        return check;
-    }
-    check.status = compare_diskette(retries, quiet_notes, output, check.comparison);
-    if (!check.status.ok()) {
+    } else if (!check.status.ok()) {
         check.verdict = Verdict::not_compared;
     } else if (!check.comparison.identical()) {
         check.verdict = Verdict::different;
@@ -64,6 +66,8 @@ std::string line_of(const DisketteCheck& check) {
             return comparison.diskette + ": missing, so not compared with " + comparison.archive;
         case Verdict::not_compared:
             return check.status.message;
+        case Verdict::no_label_image:
+            return comparison.archive + ": holds no label image";
     }
     return "";
 }
@@ -78,6 +82,8 @@ const char* verdict_name(Verdict verdict) {
             return "missing";
         case Verdict::not_compared:
             return "not_compared";
+        case Verdict::no_label_image:
+            return "no_label_image";
     }
     return "";
 }
@@ -114,7 +120,7 @@ Status compare_set(const ParsedArguments& parsed, ToolOutput& output) {
             return checks.back().status;
         }
     }
-    std::size_t counts[4] = {};
+    std::size_t counts[5] = {};
     int code = exit_good;
     for (const DisketteCheck& check : checks) {
         ++counts[static_cast<int>(check.verdict)];
@@ -151,6 +157,7 @@ Status compare_set(const ParsedArguments& parsed, ToolOutput& output) {
                    << ", \"diskettes_different\": " << counts[1]
                    << ", \"diskettes_missing\": " << counts[2]
                    << ", \"diskettes_not_compared\": " << counts[3]
+                   << ", \"diskettes_without_label_image\": " << counts[4]
                    << ", \"identical\": " << (code == exit_good ? "true" : "false") << "}\n";
     } else {
         for (const DisketteCheck& check : checks) {
@@ -161,7 +168,9 @@ Status compare_set(const ParsedArguments& parsed, ToolOutput& output) {
                       (checks.size() == 1 ? " diskette, " : " diskettes, ") +
                       std::to_string(counts[0]) + " identical, " + std::to_string(counts[1]) +
                       " different, " + std::to_string(counts[2]) + " missing" +
-                      (counts[3] > 0 ? ", " + std::to_string(counts[3]) + " not compared" : ""));
+                      (counts[3] > 0 ? ", " + std::to_string(counts[3]) + " not compared" : "") +
+                      (counts[4] > 0 ? ", " + std::to_string(counts[4]) + " without a label image"
+                                     : ""));
     }
     // Every diskette is in the report already.
     return Status::failure(code, "");

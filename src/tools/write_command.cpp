@@ -132,7 +132,7 @@ Status write_diskette(const ParsedArguments& parsed, ToolOutput& output) {
     }
     const ClearingOutcome cleared = make_unusable(*drive, before, source.format->media_type);
     if (cleared.made_unusable()) {
-        output.error(drive_path + ": the diskette was made unusable: DOS sees no files on it");
+        output.error(drive_path + ": the diskette was made unusable: DOS sees no files");
     } else if (written.tracks_written > 0) {
         output.error(drive_path +
                      ": the diskette could not be made unusable: it may still look like a good "

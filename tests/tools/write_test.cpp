@@ -188,8 +188,7 @@ TEST_F(WriteTest, AFailedDisketteIsMadeUnusable) {
             EXPECT_EQ(written.out, "");
             EXPECT_EQ(written.err, "kovatool write: " + std::string(drive_path) + ": " + c.line +
                                        "\nkovatool write: " + std::string(drive_path) +
-                                       ": the diskette was made unusable: DOS sees no files on "
-                                       "it\n");
+                                       ": the diskette was made unusable: DOS sees no files\n");
             EXPECT_FALSE(test::what_dos_sees(drive_->image()).sees_files())
                 << test::what_dos_sees(drive_->image()).summary();
             if (image.mtools_reads() && blank.mtools_reads()) {
@@ -241,7 +240,7 @@ TEST_F(WriteTest, AnInterruptionMakesTheDisketteUnusable) {
     const Run written = write_drive();
     EXPECT_EQ(written.code, exit_interrupted);
     EXPECT_EQ(written.err, "kovatool write: " + std::string(drive_path) +
-                               ": the diskette was made unusable: DOS sees no files on it\n"
+                               ": the diskette was made unusable: DOS sees no files\n"
                                "kovatool write: interrupted by SIGINT\n");
     const auto last_track = std::find_if(drive_->writes.begin(), drive_->writes.end(),
                                          [](const auto& w) { return w.second != 18; });

@@ -59,12 +59,13 @@ constexpr std::size_t largest_map_file = 1 << 20;
 // "kovatool read --map=disk.map --output=disk.img /dev/fd0", for the map's heading.
 std::string command_line(const ParsedArguments& parsed) {
     std::string line = "kovatool read";
-    for (const auto& [name, values] : parsed.options) {
+    for (const auto& given : parsed.options) {
+        const std::string& name = given.first;
         const bool takes_value = std::any_of(std::begin(options), std::end(options),
                                              [&](const OptionSpec& option) {
                                                  return option.name == name && option.takes_value;
                                              });
-        for (const std::string& value : values) {
+        for (const std::string& value : given.second) {
             line += " --" + name + (takes_value ? "=" + value : "");
         }
     }

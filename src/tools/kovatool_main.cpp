@@ -7,7 +7,8 @@ namespace {
 
 constexpr const char* main_help =
     "Usage: kovatool COMMAND [OPTIONS] ...\n"
-    "Packs diskette images and diskettes into KOVA archive files and back, and checks them.\n"
+    "Packs diskette images and diskettes into KOVA archive files and back, checks them, and\n"
+    "reads and writes diskettes with proof.\n"
     "\n"
     "Commands:\n"
     "  pack      build an archive file, or a whole set, from diskette images\n"

@@ -29,7 +29,7 @@ kovatool_page=$(render "$prefix/share/man/man1/kovatool.1")
 for option in $("$prefix/bin/kova" --help | grep -o -- '--[a-z][a-z-]*' | sort -u) /L /LO /D: /F:; do
     [[ $kova_page == *"$option"* ]] || e2e_fail "kova.1 does not name $option"
 done
-for command in pack extract verify compare info mkblank; do
+for command in pack extract verify compare info mkblank read write; do
     for option in $("$prefix/bin/kovatool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         [[ $kovatool_page == *"$option"* ]] || e2e_fail "kovatool.1 does not name $command $option"
     done
@@ -59,6 +59,17 @@ complete_words "$completions/kovatool" _kovatool kovatool extract --st | grep -q
     e2e_fail "kovatool extract --st<Tab>"
 complete_words "$completions/kovatool" _kovatool kovatool compare --re | grep -qx -- --retries ||
     e2e_fail "kovatool compare --re<Tab>"
+[ "$(complete_words "$completions/kovatool" _kovatool kovatool wr)" = write ] ||
+    e2e_fail "kovatool wr<Tab>"
+[ "$(complete_words "$completions/kovatool" _kovatool kovatool read --map | tr '\n' ' ')" = "--map --map-view " ] ||
+    e2e_fail "kovatool read --map<Tab>"
+# Every option of every command's --help completes.
+for command in pack extract verify compare info mkblank read write; do
+    offered=$(complete_words "$completions/kovatool" _kovatool kovatool "$command" --)
+    for option in $("$prefix/bin/kovatool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qx -- "$option" <<<"$offered" || e2e_fail "kovatool $command: $option does not complete"
+    done
+done
 complete_words "$completions/kova" _kova kova --type-a = 1. | grep -qx 1.2M ||
     e2e_fail "kova --type-a=1.<Tab>"
 complete_words "$completions/kova" _kova kova --type-b 7 | grep -qx 720K ||

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     require(map.read.size() == disk_bytes / 512);
     kova::tool::RescueMap again;
     require(kova::tool::parse_rescue_map(
-                "map", kova::tool::rescue_map_text(map, "kovatool read", "then", "now"),
-                disk_bytes, again)
+                "map", kova::tool::rescue_map_text(map, "kovatool read", "then", "now"), disk_bytes,
+                again)
                 .ok());
     require(again.read == map.read && again.passes == map.passes);
     return 0;

@@ -54,13 +54,12 @@ Status archive_images(const std::string& path, const ExtractRules& rules, Archiv
             continue;
         }
         if (!rules.both_heads && !to_disk_image(*result.format, image->image, image->tracks_read)) {
-            return Status::failure(exit_refused,
-                                   path + ": head-1 tracks of a " +
-                                       std::string(result.format->name) +
-                                       " image hold data; --both-heads writes them too");
+            return Status::failure(
+                exit_refused, path + ": head-1 tracks of a " + std::string(result.format->name) +
+                                  " image hold data; --both-heads writes them too");
         }
-        result.images.push_back({image == images[1], std::move(image->image),
-                                 missing_tracks(*image, *result.format)});
+        result.images.push_back(
+            {image == images[1], std::move(image->image), missing_tracks(*image, *result.format)});
     }
     return Status::good();
 }

@@ -30,8 +30,8 @@ struct ArchiveImage {
 
 struct ArchiveImages {
     const DiskFormat* format = nullptr;
-    std::vector<std::string> faults;  // its damage, with --strict its notes too
-    std::vector<std::string> notes;   // the notes that are not damage
+    std::vector<std::string> faults;   // its damage, with --strict its notes too
+    std::vector<std::string> notes;    // the notes that are not damage
     std::vector<ArchiveImage> images;  // data image first; none of a damaged archive not kept
     bool has_label = false;            // the file goes on behind its data image
     std::optional<uint8_t> disk_number;

@@ -40,8 +40,8 @@ constexpr const char* help =
     "(160K, 180K) has head 0 only: the head-1 tracks an archive carries for it are not\n"
     "compared. In the map . is identical, D differing, X unreadable.\n";
 
-constexpr OptionSpec options[] = {{"label", false},   {"retries", true}, {"map-view", false},
-                                  {"svg", true},      {"force", false},  {"json", false},
+constexpr OptionSpec options[] = {{"label", false},     {"retries", true}, {"map-view", false},
+                                  {"svg", true},        {"force", false},  {"json", false},
                                   {"quiet", false, 'q'}};
 
 Status usage(const std::string& what) {

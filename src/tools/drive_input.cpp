@@ -46,8 +46,8 @@ Status open_drive(const ToolOutput& output, const std::string& path, std::unique
 Status open_diskette(const ToolOutput& output, const std::string& path, DriveUse use,
                      std::unique_ptr<Drive>& drive) {
     if (path == standard_stream) {
-        return Status::failure(exit_usage,
-                               path + ": standard input is no drive; give a drive or an image file");
+        return Status::failure(
+            exit_usage, path + ": standard input is no drive; give a drive or an image file");
     }
     Status status = open_drive(output, path, drive, use);
     if (!status.ok() || drive) {

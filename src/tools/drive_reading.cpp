@@ -58,7 +58,8 @@ Status read_runs(Drive& drive, unsigned retries, const std::vector<SectorRun>& r
         done += i > 0 && run.track != runs[i - 1].track;
         const auto cylinder = static_cast<uint16_t>(run.track / geometry.heads);
         const auto head = static_cast<uint16_t>(run.track % geometry.heads);
-        const auto first = static_cast<uint32_t>(run.track * geometry.sectors_per_track + run.first);
+        const auto first =
+            static_cast<uint32_t>(run.track * geometry.sectors_per_track + run.first);
         const std::span<uint8_t> bytes(read.image.data() + std::size_t{first} * sector_bytes,
                                        std::size_t{run.count} * sector_bytes);
         const std::span<uint8_t> scratch = std::span<uint8_t>(buffer).first(bytes.size());

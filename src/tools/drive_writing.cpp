@@ -28,8 +28,8 @@ std::optional<FailedTrack> attempt_track(Drive& drive, uint32_t first,
         return failed;
     }
     failed.bytes_differing = static_cast<std::size_t>(
-        std::inner_product(track.begin(), track.end(), back.begin(), std::size_t{0},
-                           std::plus<>(), std::not_equal_to<>()));
+        std::inner_product(track.begin(), track.end(), back.begin(), std::size_t{0}, std::plus<>(),
+                           std::not_equal_to<>()));
     if (failed.bytes_differing > 0) {
         failed.failure = TrackFailure::read_back_different;
         return failed;
@@ -53,8 +53,8 @@ std::string failed_track_text(const FailedTrack& track) {
     return place;
 }
 
-void write_drive(Drive& drive, std::span<const uint8_t> image, unsigned retries,
-                 ToolOutput& output, DriveWrite& result) {
+void write_drive(Drive& drive, std::span<const uint8_t> image, unsigned retries, ToolOutput& output,
+                 DriveWrite& result) {
     const MediumGeometry geometry = drive.medium().value_or(MediumGeometry{});
     const std::size_t track_bytes = std::size_t{geometry.sectors_per_track} * sector_bytes;
     result.tracks = std::size_t{geometry.cylinders} * geometry.heads;

@@ -32,7 +32,9 @@ struct DriveWrite {
     bool put_on_medium = true;  // the last flush, after every track, did not fail
     bool interrupted = false;   // stopped between two tracks
 
-    bool proved() const { return !failed && put_on_medium && !interrupted && tracks_proved == tracks; }
+    bool proved() const {
+        return !failed && put_on_medium && !interrupted && tracks_proved == tracks;
+    }
 };
 
 // "cylinder 12 head 1 cannot be written", "... reads back with 3 bytes different".
@@ -42,7 +44,7 @@ std::string failed_track_text(const FailedTrack& track);
 // request, tried `retries` more times when it fails; stops at a track that fails every attempt,
 // and between two tracks when interrupted. Draws its progress (cylinder and head, tracks left)
 // on the error stream when that is a terminal, and clears it when it returns.
-void write_drive(Drive& drive, std::span<const uint8_t> image, unsigned retries,
-                 ToolOutput& output, DriveWrite& result);
+void write_drive(Drive& drive, std::span<const uint8_t> image, unsigned retries, ToolOutput& output,
+                 DriveWrite& result);
 
 }  // namespace kova::tool

@@ -41,9 +41,9 @@ constexpr const char* help =
     "which writes every track of the archive in track order.\n";
 
 constexpr OptionSpec options[] = {
-    {"output", true, 'o'}, {"label-output", true}, {"directory", true},   {"both-heads", false},
-    {"keep", false},       {"strict", false},      {"force", false},      {"json", false},
-    {"quiet", false, 'q'},
+    {"output", true, 'o'}, {"label-output", true}, {"directory", true},
+    {"both-heads", false}, {"keep", false},        {"strict", false},
+    {"force", false},      {"json", false},        {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
@@ -121,8 +121,8 @@ Status extract_one(const ParsedArguments& parsed, ToolOutput& output) {
             for (std::size_t i = 0; i < archive.images.size(); ++i) {
                 const std::string line = members[0].images[i] + ": " +
                                          std::string(archive.format->name) + ", " +
-                                         std::to_string(archive.images[i].bytes.size()) +
-                                         " bytes" + (archive.faults.empty() ? "" : ", damaged");
+                                         std::to_string(archive.images[i].bytes.size()) + " bytes" +
+                                         (archive.faults.empty() ? "" : ", damaged");
                 report_beside(output, to_output, line);
             }
         }
@@ -139,8 +139,9 @@ Status extract(const ParsedArguments& parsed, ToolOutput& output) {
     const std::string& path = parsed.operands[0];
     if (path != standard_stream && is_directory(path)) {
         if (parsed.has("output") || parsed.has("label-output") || !parsed.has("directory")) {
-            return usage("the images of a set go to --directory OUT, without -o or "
-                         "--label-output");
+            return usage(
+                "the images of a set go to --directory OUT, without -o or "
+                "--label-output");
         }
         return extract_set(parsed, output);
     }

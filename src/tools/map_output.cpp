@@ -27,8 +27,8 @@ Status check_picture_path(const FileTransaction& files, const std::string& path)
 Status add_map_picture(FileTransaction& files, const std::string& path, const SectorMap& map,
                        const std::string& title) {
     const std::string svg = map_svg(map, title, local_time_now(false));
-    return files.add(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(svg.data()),
-                                                    svg.size()));
+    return files.add(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(svg.data()), svg.size()));
 }
 
 }  // namespace kova::tool

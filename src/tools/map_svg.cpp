@@ -91,11 +91,11 @@ std::string map_svg(const SectorMap& map, const std::string& title, const std::s
     }
     const int width =
         std::max(2 * margin + geometry.heads * block_step - block_gap, 2 * margin + legend_width);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(width) + "\" height=\"" + std::to_string(height) +
-                      "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-                      "\" font-family=\"sans-serif\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
+        std::to_string(width) + " " + std::to_string(height) + "\" font-family=\"sans-serif\">\n";
     svg += "<title>" + xml_text(title) + "</title>\n";
     svg += rect(0, 0, width, height, "#ffffff") + "\n";
     svg += text_element(margin, 28, " font-size=\"16\" font-weight=\"bold\"", xml_text(title));
@@ -108,9 +108,9 @@ std::string map_svg(const SectorMap& map, const std::string& title, const std::s
                             "sector");
         for (uint16_t sector = 1; sector <= geometry.sectors_per_track; ++sector) {
             if (sector == 1 || sector % 3 == 0) {
-                svg += text_element(left + (sector - 1) * cell_width + cell_width / 2,
-                                    blocks_top - 6, " font-size=\"9\" text-anchor=\"middle\"",
-                                    std::to_string(sector));
+                svg +=
+                    text_element(left + (sector - 1) * cell_width + cell_width / 2, blocks_top - 6,
+                                 " font-size=\"9\" text-anchor=\"middle\"", std::to_string(sector));
             }
         }
         for (uint16_t cylinder = 0; cylinder < geometry.cylinders; cylinder += 10) {
@@ -122,12 +122,12 @@ std::string map_svg(const SectorMap& map, const std::string& title, const std::s
             for (uint16_t sector = 1; sector <= geometry.sectors_per_track; ++sector) {
                 const SectorState state = map.at(cylinder, head, sector);
                 // A tooltip names the sector where something is wrong with it.
-                const std::string tooltip =
-                    state == SectorState::good
-                        ? ""
-                        : "cylinder " + std::to_string(cylinder) + " head " +
-                              std::to_string(head) + " sector " + std::to_string(sector) + ": " +
-                              std::string(state_name(map.kind, state));
+                const std::string tooltip = state == SectorState::good
+                                                ? ""
+                                                : "cylinder " + std::to_string(cylinder) +
+                                                      " head " + std::to_string(head) + " sector " +
+                                                      std::to_string(sector) + ": " +
+                                                      std::string(state_name(map.kind, state));
                 svg += rect(left + (sector - 1) * cell_width, blocks_top + cylinder * cell_height,
                             cell_width - 1, cell_height - 1, state_fill(state), tooltip) +
                        "\n";

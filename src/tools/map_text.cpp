@@ -66,9 +66,9 @@ std::string map_text(const SectorMap& map, bool colour) {
     std::string legend;
     for (SectorState state : states_of(map.kind)) {
         legend += legend.empty() ? "" : "   ";
-        legend += colour ? state_colour(state) + std::string(1, state_character(state)) +
-                               colour_reset
-                         : std::string(1, state_character(state));
+        legend += colour
+                      ? state_colour(state) + std::string(1, state_character(state)) + colour_reset
+                      : std::string(1, state_character(state));
         legend += " " + std::string(state_name(map.kind, state));
     }
     return text + legend + "\n";

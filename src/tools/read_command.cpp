@@ -44,8 +44,8 @@ constexpr const char* help =
     "read on head 0 only, and its image holds those tracks.\n";
 
 constexpr OptionSpec options[] = {
-    {"output", true, 'o'}, {"map", true},      {"retries", true}, {"force", false},
-    {"map-view", false},   {"svg", true},      {"json", false},   {"quiet", false, 'q'},
+    {"output", true, 'o'}, {"map", true}, {"retries", true}, {"force", false},
+    {"map-view", false},   {"svg", true}, {"json", false},   {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
@@ -61,10 +61,9 @@ std::string command_line(const ParsedArguments& parsed) {
     std::string line = "kovatool read";
     for (const auto& given : parsed.options) {
         const std::string& name = given.first;
-        const bool takes_value = std::any_of(std::begin(options), std::end(options),
-                                             [&](const OptionSpec& option) {
-                                                 return option.name == name && option.takes_value;
-                                             });
+        const bool takes_value = std::any_of(
+            std::begin(options), std::end(options),
+            [&](const OptionSpec& option) { return option.name == name && option.takes_value; });
         for (const std::string& value : given.second) {
             line += " --" + name + (takes_value ? "=" + value : "");
         }
@@ -97,15 +96,15 @@ Status take_earlier_pass(Reading& reading) {
     Status status = read_whole_file(reading.map_path, text, largest_map_file,
                                     ", larger than any map of a diskette");
     if (status.ok()) {
-        status = parse_rescue_map(reading.map_path,
-                                  std::string_view(reinterpret_cast<const char*>(text.data()),
-                                                   text.size()),
-                                  disk_bytes, reading.map);
+        status = parse_rescue_map(
+            reading.map_path,
+            std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), disk_bytes,
+            reading.map);
     }
     if (status.ok() && !path_exists(reading.image)) {
-        status = Status::failure(exit_file_error,
-                                 reading.image + ": missing, but " + reading.map_path +
-                                     " tells of a pass into it");
+        status =
+            Status::failure(exit_file_error, reading.image + ": missing, but " + reading.map_path +
+                                                 " tells of a pass into it");
     }
     if (status.ok()) {
         status = read_whole_file(reading.image, reading.read.image, largest_image_bytes,
@@ -138,15 +137,14 @@ std::string sectors(std::size_t count) {
 std::string summary(const Reading& reading) {
     const std::size_t total = reading.map.read.size();
     const std::size_t missing = total - reading.map.sectors_read();
-    std::string line = reading.drive + " into " + reading.image + " (" +
-                       std::string(reading.format->name) + ")";
+    std::string line =
+        reading.drive + " into " + reading.image + " (" + std::string(reading.format->name) + ")";
     if (reading.later_pass && reading.sectors_wanted == 0) {
         line += ": nothing left to read; ";
     } else if (reading.later_pass) {
         line += ", pass " + std::to_string(reading.map.passes) + ": " +
                 sectors(reading.sectors_wanted) + " to read, " +
-                std::to_string(reading.sectors_wanted - reading.read.unreadable.size()) +
-                " read; ";
+                std::to_string(reading.sectors_wanted - reading.read.unreadable.size()) + " read; ";
     } else {
         line += ": ";
     }
@@ -156,8 +154,8 @@ std::string summary(const Reading& reading) {
 
 void write_json(std::ostream& out, const Reading& reading, const SectorMap& map) {
     out << "{" << json_name_member("drive", reading.drive) << ", "
-        << json_name_member("image", reading.image) << ", \"map\": "
-        << (reading.map_path.empty() ? "null" : json_string(reading.map_path))
+        << json_name_member("image", reading.image)
+        << ", \"map\": " << (reading.map_path.empty() ? "null" : json_string(reading.map_path))
         << ", \"format\": " << json_string(reading.format->name)
         << ", \"pass\": " << reading.map.passes << ", \"sectors\": " << reading.map.read.size()
         << ", \"sectors_to_read\": " << reading.sectors_wanted
@@ -202,10 +200,9 @@ Status read_diskette(const ParsedArguments& parsed, ToolOutput& output) {
     reading.read.geometry = *drive->medium();
     reading.format = format_of_medium(reading.read.geometry);
     if (reading.format == nullptr) {
-        return Status::failure(exit_refused, reading.drive + ": " +
-                                                 diskette_description(reading.read.geometry) +
-                                                 " is of none of the formats (" +
-                                                 std::string(format_names()) + ")");
+        return Status::failure(
+            exit_refused, reading.drive + ": " + diskette_description(reading.read.geometry) +
+                              " is of none of the formats (" + std::string(format_names()) + ")");
     }
     if (status = take_earlier_pass(reading); !status.ok()) {
         return status;
@@ -252,8 +249,8 @@ Status read_diskette(const ParsedArguments& parsed, ToolOutput& output) {
     const uint16_t per_track = reading.read.geometry.sectors_per_track;
     std::fill(reading.map.read.begin(), reading.map.read.end(), true);
     for (const SectorPlace& place : reading.read.unreadable) {
-        const std::size_t track = std::size_t{place.cylinder} * reading.read.geometry.heads +
-                                  place.head;
+        const std::size_t track =
+            std::size_t{place.cylinder} * reading.read.geometry.heads + place.head;
         reading.map.read[track * per_track + place.sector - 1] = false;
     }
     const SectorMap map = sector_map_of(reading);
@@ -262,8 +259,8 @@ Status read_diskette(const ParsedArguments& parsed, ToolOutput& output) {
         status = to_output ? write_standard_output(output, reading.read.image)
                            : files.add(reading.image, reading.read.image);
         if (status.ok() && !reading.map_path.empty()) {
-            const std::string text = rescue_map_text(reading.map, command_line(parsed), started,
-                                                     local_time_now());
+            const std::string text =
+                rescue_map_text(reading.map, command_line(parsed), started, local_time_now());
             status = files.add(reading.map_path,
                                std::span<const uint8_t>(
                                    reinterpret_cast<const uint8_t*>(text.data()), text.size()));

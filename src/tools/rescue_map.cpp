@@ -106,7 +106,8 @@ Status parse_rescue_map(const std::string& path, std::string_view text, std::siz
         }
         if (*position != end || *size == 0 || *size > disk_bytes - std::min(end, disk_bytes)) {
             return refused(*position != end
-                               ? "the block at " + hex(*position) + " does not begin where the one before it ends, at " + hex(end)
+                               ? "the block at " + hex(*position) +
+                                     " does not begin where the one before it ends, at " + hex(end)
                                : "the block at " + hex(*position) + " of " + hex(*size) +
                                      " bytes goes past the end of the diskette, at " +
                                      hex(disk_bytes));
@@ -120,12 +121,12 @@ Status parse_rescue_map(const std::string& path, std::string_view text, std::siz
         end = *position + *size;
     }
     if (!status_line || end != disk_bytes) {
-        return Status::failure(exit_refused,
-                               path + (!status_line ? ": no status line"
-                                                    : ": its blocks end at " + hex(end) +
-                                                          ", but the diskette has " +
-                                                          hex(disk_bytes) + " bytes") +
-                                   "; not a mapfile of this diskette");
+        return Status::failure(exit_refused, path +
+                                                 (!status_line ? ": no status line"
+                                                               : ": its blocks end at " + hex(end) +
+                                                                     ", but the diskette has " +
+                                                                     hex(disk_bytes) + " bytes") +
+                                                 "; not a mapfile of this diskette");
     }
     return Status::good();
 }
@@ -137,10 +138,10 @@ std::string rescue_map_text(const RescueMap& map, const std::string& command_lin
     text += "# Command line: " + shown(command_line) + "\n";
     text += "# Start time:   " + started + "\n";
     text += "# Current time: " + now + "\n";
-    text += missing == 0 ? "# Finished: every sector read\n"
-                         : "# " + std::to_string(missing) +
-                               (missing == 1 ? " sector" : " sectors") +
-                               " not read; the next pass reads them again\n";
+    text += missing == 0
+                ? "# Finished: every sector read\n"
+                : "# " + std::to_string(missing) + (missing == 1 ? " sector" : " sectors") +
+                      " not read; the next pass reads them again\n";
     text += "# current_pos  current_status  current_pass\n";
     text += hex(0) + "     " + (missing == 0 ? "+" : "-") + "               " +
             std::to_string(map.passes) + "\n";

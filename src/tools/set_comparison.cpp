@@ -38,8 +38,8 @@ DisketteCheck check_member(const std::string& archive, const std::string& image,
         check.verdict = Verdict::not_compared;
     } else if (!check.comparison.identical()) {
         check.verdict = Verdict::different;
-        check.status = Status::failure(
-            check.comparison.unreadable() > 0 ? exit_file_error : exit_damaged, "");
+        check.status =
+            Status::failure(check.comparison.unreadable() > 0 ? exit_file_error : exit_damaged, "");
     }
     return check;
 }
@@ -49,15 +49,16 @@ std::string line_of(const DisketteCheck& check) {
     switch (check.verdict) {
         case Verdict::identical:
             return comparison.diskette + ": identical to " + comparison.archive + " (" +
-                   std::string(comparison.format->name) + ", " +
-                   std::to_string(comparison.tracks) + " tracks)";
+                   std::string(comparison.format->name) + ", " + std::to_string(comparison.tracks) +
+                   " tracks)";
         case Verdict::different:
             if (!comparison.same_format) {
                 return other_format_text(comparison);
             }
             return comparison.diskette + ": " + std::to_string(comparison.differences.size()) +
                    " of " + std::to_string(comparison.tracks) +
-                   (comparison.differences.size() == 1 ? " tracks differs from " : " tracks differ from ") +
+                   (comparison.differences.size() == 1 ? " tracks differs from "
+                                                       : " tracks differ from ") +
                    comparison.archive +
                    (comparison.unreadable() > 0
                         ? " (" + std::to_string(comparison.unreadable()) + " unreadable)"
@@ -112,10 +113,10 @@ Status compare_set(const ParsedArguments& parsed, ToolOutput& output) {
     const bool json = parsed.has("json");
     std::vector<DisketteCheck> checks;
     for (const SetMember& member : sets.members) {
-        checks.push_back(check_member(join_path(set_directory, member.file),
-                                      join_path(image_directory,
-                                                member.file + (label ? ".label.img" : ".img")),
-                                      label, retries, output.quiet || json, output));
+        checks.push_back(
+            check_member(join_path(set_directory, member.file),
+                         join_path(image_directory, member.file + (label ? ".label.img" : ".img")),
+                         label, retries, output.quiet || json, output));
         if (checks.back().status.code == exit_interrupted) {
             return checks.back().status;
         }
@@ -139,8 +140,7 @@ Status compare_set(const ParsedArguments& parsed, ToolOutput& output) {
     } else if (json) {
         output.out << "{" << json_name_member("set", set_directory) << ", "
                    << json_name_member("images", image_directory)
-                   << ", \"image\": " << (label ? "\"label\"" : "\"data\"")
-                   << ", \"diskettes\": [";
+                   << ", \"image\": " << (label ? "\"label\"" : "\"data\"") << ", \"diskettes\": [";
         for (std::size_t i = 0; i < checks.size(); ++i) {
             const DisketteCheck& check = checks[i];
             output.out << (i ? ", " : "") << "{\"verdict\": \"" << verdict_name(check.verdict)
@@ -163,14 +163,13 @@ Status compare_set(const ParsedArguments& parsed, ToolOutput& output) {
         for (const DisketteCheck& check : checks) {
             output.report(line_of(check));
         }
-        output.report("kovatool compare: " + set_directory + " against " + image_directory +
-                      ": " + std::to_string(checks.size()) +
-                      (checks.size() == 1 ? " diskette, " : " diskettes, ") +
-                      std::to_string(counts[0]) + " identical, " + std::to_string(counts[1]) +
-                      " different, " + std::to_string(counts[2]) + " missing" +
-                      (counts[3] > 0 ? ", " + std::to_string(counts[3]) + " not compared" : "") +
-                      (counts[4] > 0 ? ", " + std::to_string(counts[4]) + " without a label image"
-                                     : ""));
+        output.report(
+            "kovatool compare: " + set_directory + " against " + image_directory + ": " +
+            std::to_string(checks.size()) + (checks.size() == 1 ? " diskette, " : " diskettes, ") +
+            std::to_string(counts[0]) + " identical, " + std::to_string(counts[1]) +
+            " different, " + std::to_string(counts[2]) + " missing" +
+            (counts[3] > 0 ? ", " + std::to_string(counts[3]) + " not compared" : "") +
+            (counts[4] > 0 ? ", " + std::to_string(counts[4]) + " without a label image" : ""));
     }
     // Every diskette is in the report already.
     return Status::failure(code, "");

@@ -32,8 +32,7 @@ void write_extraction_json(std::ostream& out, const std::vector<ExtractedMember>
             << ", \"format\": " << (member.format ? json_string(member.format->name) : "null")
             << ", \"images\": [";
         for (std::size_t j = 0; j < member.images.size(); ++j) {
-            out << (j ? ", " : "") << "{"
-                << json_name_member("path", member.images[j])
+            out << (j ? ", " : "") << "{" << json_name_member("path", member.images[j])
                 << ", \"image\": " << (j == 0 ? "\"data\"" : "\"label\"") << "}";
         }
         out << "], \"problems\": " << json_list(member.faults)
@@ -146,11 +145,11 @@ Status extract_set(const ParsedArguments& parsed, ToolOutput& output) {
     } else if (!output.quiet) {
         for (const ExtractedMember& member : members) {
             output.report(member.archive + ": " +
-                          (written ? joined(member.images) + " (" +
-                                         std::string(member.format->name) + ")" +
-                                         (member.faults.empty() ? "" : ", damaged")
-                                   : member.faults.empty() ? "good, not written"
-                                                           : "damaged, not written"));
+                          (written
+                               ? joined(member.images) + " (" + std::string(member.format->name) +
+                                     ")" + (member.faults.empty() ? "" : ", damaged")
+                           : member.faults.empty() ? "good, not written"
+                                                   : "damaged, not written"));
         }
         std::string summary = "kovatool extract: " + set_directory + ": " +
                               std::to_string(members.size()) +

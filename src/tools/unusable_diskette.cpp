@@ -25,9 +25,10 @@ ClearingOutcome make_unusable(Drive& drive, const BootSectorBefore& before, Medi
         now = boot_layout(*sector, medium.sectors);
     }
     const ClearingPlan plan = plan_clearing(blank, now, standard_fat_area(media_type), medium);
-    return carry_out_clearing(plan, medium, [&drive](uint32_t first, std::span<const uint8_t> data) {
-        return drive.write_sectors(first, data) && drive.flush(FlushPoint::after_sector_write);
-    });
+    return carry_out_clearing(
+        plan, medium, [&drive](uint32_t first, std::span<const uint8_t> data) {
+            return drive.write_sectors(first, data) && drive.flush(FlushPoint::after_sector_write);
+        });
 }
 
 }  // namespace kova::tool

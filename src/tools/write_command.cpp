@@ -114,18 +114,17 @@ Status write_diskette(const ParsedArguments& parsed, ToolOutput& output) {
     write_drive(*drive, source.image, retries, output, written);
     if (written.proved()) {
         if (!output.quiet) {
-            output.report("kovatool write: " + drive_path + ": " + source.what + " written and read back identical (" +
-                          std::string(source.format->name) + ", " +
-                          std::to_string(written.tracks) + " tracks)");
+            output.report("kovatool write: " + drive_path + ": " + source.what +
+                          " written and read back identical (" + std::string(source.format->name) +
+                          ", " + std::to_string(written.tracks) + " tracks)");
         }
         return Status::good();
     }
     if (written.failed) {
-        output.error(drive_path + ": " + failed_track_text(*written.failed) +
-                     (written.failed->failure == TrackFailure::not_written ? write_reason(*drive)
-                                                                           : "") +
-                     ", after " + std::to_string(retries) +
-                     (retries == 1 ? " retry" : " retries"));
+        output.error(
+            drive_path + ": " + failed_track_text(*written.failed) +
+            (written.failed->failure == TrackFailure::not_written ? write_reason(*drive) : "") +
+            ", after " + std::to_string(retries) + (retries == 1 ? " retry" : " retries"));
     } else if (!written.put_on_medium) {
         output.error(drive_path + ": the tracks written could not be put on the medium" +
                      write_reason(*drive));

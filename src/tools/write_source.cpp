@@ -53,15 +53,15 @@ Status read_write_source(const std::string& path, bool label, ToolOutput& output
         return archive_image(path, bytes, label, output, source);
     }
     if (label) {
-        return Status::failure(exit_usage, path + ": --label takes the label image of an archive "
-                                                  "file, and this is none");
+        return Status::failure(exit_usage, path +
+                                               ": --label takes the label image of an archive "
+                                               "file, and this is none");
     }
     source.what = path;
     source.format = format_of_image_size(bytes.size());
     if (source.format == nullptr) {
-        return Status::failure(exit_refused, path + ": " + std::to_string(bytes.size()) +
-                                                 " bytes" + not_an_image_size() +
-                                                 ", and no archive file");
+        return Status::failure(exit_refused, path + ": " + std::to_string(bytes.size()) + " bytes" +
+                                                 not_an_image_size() + ", and no archive file");
     }
     source.image = std::move(bytes);
     return Status::good();

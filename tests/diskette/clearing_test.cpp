@@ -22,8 +22,8 @@ Attempt clear_144m(const std::set<uint32_t>& failing) {
     const BootLayout layout = boot_layout(*standard_boot_sector(4), medium.sectors);
     const ClearingPlan plan = plan_clearing(layout, layout, standard_fat_area(4), medium);
     Attempt attempt;
-    attempt.outcome = carry_out_clearing(
-        plan, medium, [&](uint32_t first, std::span<const uint8_t> data) {
+    attempt.outcome =
+        carry_out_clearing(plan, medium, [&](uint32_t first, std::span<const uint8_t> data) {
             const auto count = static_cast<uint32_t>(data.size() / sector_bytes);
             bool written = true;
             for (uint32_t sector = first; sector < first + count; ++sector) {

@@ -66,7 +66,8 @@ class FaultyDrive : public Drive {
         }
         const auto count = static_cast<uint32_t>(data.size() / 512);
         writes.emplace_back(first, count);
-        if (!writable_ || writes.size() > writes_allowed_ || takes_in(failing_writes_, first, count) ||
+        if (!writable_ || writes.size() > writes_allowed_ ||
+            takes_in(failing_writes_, first, count) ||
             std::size_t{first + count} * 512 > image_.size()) {
             return false;
         }

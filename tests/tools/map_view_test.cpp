@@ -147,16 +147,17 @@ TEST_F(MapViewTest, TheTextMapMarksExactlyTheDamagedTracks) {
                 const bool unreadable = cylinder == 40 && head == 0;
                 const bool differing = cylinder == 5 && head == 1;
                 EXPECT_EQ(cells[cylinder].character, unreadable ? 'X' : differing ? 'D' : '.');
-                EXPECT_EQ(cells[cylinder].colour, !c.colour   ? ""
+                EXPECT_EQ(cells[cylinder].colour, !c.colour    ? ""
                                                   : unreadable ? "\x1b[1;97;41m"
                                                   : differing  ? "\x1b[30;43m"
                                                                : "\x1b[30;42m");
             }
             EXPECT_EQ(map[2 + head].ends_with("\x1b[0m"), c.colour);
         }
-        EXPECT_EQ(map[4], c.colour ? "\x1b[30;42m.\x1b[0m identical   \x1b[30;43mD\x1b[0m differing   "
-                                     "\x1b[1;97;41mX\x1b[0m unreadable"
-                                   : ". identical   D differing   X unreadable");
+        EXPECT_EQ(map[4], c.colour
+                              ? "\x1b[30;42m.\x1b[0m identical   \x1b[30;43mD\x1b[0m differing   "
+                                "\x1b[1;97;41mX\x1b[0m unreadable"
+                              : ". identical   D differing   X unreadable");
     }
     // Not on a terminal, or on one narrower than the map, none unless asked.
     EXPECT_EQ(lines_of(compare_on(false, 80).out).size(), 3u);
@@ -179,15 +180,15 @@ TEST_F(MapViewTest, ThePictureHasExactlyTheDamagedSectorsInTheirColours) {
     EXPECT_EQ(counts, "18\n3\n");
     EXPECT_EQ(rectangles_by_fill("map.svg"),
               "head-0 #2e9d48 1422\nhead-0 #d7263d 18\nhead-1 #2e9d48 1437\nhead-1 #f2b705 3\n");
-    const auto [states, named] =
-        shell("jq -r '.track_states[5][1], .track_states[40][0], .track_states[39][0], "
-              "([.track_states[][]] | length)' report.json");
+    const auto [states, named] = shell(
+        "jq -r '.track_states[5][1], .track_states[40][0], .track_states[39][0], "
+        "([.track_states[][]] | length)' report.json");
     EXPECT_EQ(named, "differing\nunreadable\nidentical\n160\n");
     // The picture is made whole or not at all, and not over a file without --force.
     const Run again = compare_on(false, 80, {"--svg", path("map.svg")});
     EXPECT_EQ(again.code, exit_file_error);
-    EXPECT_EQ(again.err, "kovatool compare: " + path("map.svg") +
-                             ": exists already (--force replaces it)\n");
+    EXPECT_EQ(again.err,
+              "kovatool compare: " + path("map.svg") + ": exists already (--force replaces it)\n");
 }
 
 // read draws the same map of what it could not read; the picture of a pass that read
@@ -197,8 +198,8 @@ TEST_F(MapViewTest, ReadDrawsWhatIsMissing) {
     std::ostringstream err;
     ToolOutput output{out, err, false};
     output.drive_opener = drive_opener;
-    const std::vector<std::string> arguments = {"read",      drive_path, "-o", path("copy.img"),
-                                                "--map-view", "--svg",   path("read.svg")};
+    const std::vector<std::string> arguments = {
+        "read", drive_path, "-o", path("copy.img"), "--map-view", "--svg", path("read.svg")};
     EXPECT_EQ(kovatool_main(arguments, output), exit_file_error);
     const std::vector<std::string> map = map_lines(out.str());
     ASSERT_EQ(map.size(), 5u);

@@ -70,8 +70,8 @@ class ReadTest : public ToolTest {
     std::unique_ptr<FaultyDrive> drive_;
 };
 
-#define DDRESCUELOG_OR_SKIP()                                      \
-    if (!find_tool("ddrescuelog")) {                               \
+#define DDRESCUELOG_OR_SKIP()                                       \
+    if (!find_tool("ddrescuelog")) {                                \
         GTEST_SKIP() << "ddrescuelog (gddrescue) is not installed"; \
     }
 
@@ -90,10 +90,11 @@ TEST_F(ReadTest, OnePassNamesWhatCannotBeRead) {
     insert(failing);
     copied = read_drive({"--force"});
     EXPECT_EQ(copied.code, exit_file_error);
-    EXPECT_EQ(copied.err, "kovatool read: /dev/test-fd0: cylinder 5 head 1 sector 3 cannot be read\n"
-                          "kovatool read: /dev/test-fd0: cylinder 5 head 1 sector 4 cannot be read\n"
-                          "kovatool read: /dev/test-fd0: cylinder 79 head 1 sector 18 cannot be "
-                          "read\n");
+    EXPECT_EQ(copied.err,
+              "kovatool read: /dev/test-fd0: cylinder 5 head 1 sector 3 cannot be read\n"
+              "kovatool read: /dev/test-fd0: cylinder 5 head 1 sector 4 cannot be read\n"
+              "kovatool read: /dev/test-fd0: cylinder 79 head 1 sector 18 cannot be "
+              "read\n");
     EXPECT_NE(copied.out.find(": 2877 of 2880 sectors read, 3 cannot be read\n"), std::string::npos)
         << copied.out;
     EXPECT_TRUE(read("copy.img") == source_with_zeros(failing));
@@ -116,16 +117,17 @@ TEST_F(ReadTest, ALaterPassReadsOnlyWhatIsMissingAndFillsItIn) {
     insert({101, 2879});
     copied = read_drive({"--map", path("copy.map"), "--retries", "0"});
     EXPECT_EQ(copied.code, exit_file_error);
-    EXPECT_EQ(copied.err, "kovatool read: /dev/test-fd0: cylinder 2 head 1 sector 12 cannot be read\n"
-                          "kovatool read: /dev/test-fd0: cylinder 79 head 1 sector 18 cannot be "
-                          "read\n");
+    EXPECT_EQ(copied.err,
+              "kovatool read: /dev/test-fd0: cylinder 2 head 1 sector 12 cannot be read\n"
+              "kovatool read: /dev/test-fd0: cylinder 79 head 1 sector 18 cannot be "
+              "read\n");
     EXPECT_NE(copied.out.find(", pass 2: 5 sectors to read, 3 read; 2878 of 2880 sectors read, 2 "
                               "cannot be read\n"),
               std::string::npos)
         << copied.out;
     // Sectors 100-102 in one read, then alone; 1500 and 2879 alone.
-    const std::vector<std::pair<uint32_t, uint32_t>> reads = {
-        {100, 3}, {100, 1}, {101, 1}, {102, 1}, {1500, 1}, {2879, 1}};
+    const std::vector<std::pair<uint32_t, uint32_t>> reads = {{100, 3}, {100, 1},  {101, 1},
+                                                              {102, 1}, {1500, 1}, {2879, 1}};
     EXPECT_EQ(drive_->reads, reads);
     EXPECT_TRUE(read("copy.img") == source_with_zeros({101, 2879}));
     EXPECT_EQ(bad_sectors_by_ddrescuelog(path("copy.map")), (std::set<uint32_t>{101, 2879}));
@@ -139,9 +141,9 @@ TEST_F(ReadTest, ALaterPassReadsOnlyWhatIsMissingAndFillsItIn) {
     EXPECT_NE(summary.find("rescued:    1474 kB,  in      1 area(s)  (100%)"), std::string::npos)
         << summary;
     const Bytes finished = read("copy.map");
-    EXPECT_NE(std::string(finished.begin(), finished.end())
-                  .find("\n0x00000000     +               3\n"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(finished.begin(), finished.end()).find("\n0x00000000     +               3\n"),
+        std::string::npos)
         << "the status line: finished, in the third pass";
 
     // Nothing left to read: nothing is read, and no file changes.
@@ -184,33 +186,61 @@ TEST_F(ReadTest, FilesThatDoNotGoTogetherAreRefused) {
         int code;
         std::string error;
     } cases[] = {
-        {"image without a map", "", source_, {"--map", path("copy.map")}, exit_file_error,
+        {"image without a map",
+         "",
+         source_,
+         {"--map", path("copy.map")},
+         exit_file_error,
          path("copy.img") + ": exists already (--force replaces it)"},
-        {"map without its image", map_text, {}, {"--map", path("copy.map")}, exit_file_error,
+        {"map without its image",
+         map_text,
+         {},
+         {"--map", path("copy.map")},
+         exit_file_error,
          path("copy.img") + ": missing, but " + path("copy.map") + " tells of a pass into it"},
-        {"image of another size", map_text, Bytes(737280), {"--map", path("copy.map")},
+        {"image of another size",
+         map_text,
+         Bytes(737280),
+         {"--map", path("copy.map")},
          exit_refused,
          path("copy.img") + ": 737280 bytes, but the diskette in /dev/test-fd0 holds 1474560"},
-        {"map of another size", "0 + 1\n0 0x000B4000 +\n", source_, {"--map", path("copy.map")},
+        {"map of another size",
+         "0 + 1\n0 0x000B4000 +\n",
+         source_,
+         {"--map", path("copy.map")},
          exit_refused,
          path("copy.map") +
              ": its blocks end at 0x000B4000, but the diskette has 0x00168000 bytes; not a "
              "mapfile of this diskette"},
-        {"blocks with a gap", "0 + 1\n0 0x1000 +\n0x2000 0x166000 -\n", source_,
-         {"--map", path("copy.map")}, exit_refused,
+        {"blocks with a gap",
+         "0 + 1\n0 0x1000 +\n0x2000 0x166000 -\n",
+         source_,
+         {"--map", path("copy.map")},
+         exit_refused,
          path("copy.map") +
              ": line 3: the block at 0x00002000 does not begin where the one before it ends, at "
              "0x00001000; not a mapfile of this diskette"},
-        {"no mapfile", "hello world\n", source_, {"--map", path("copy.map")}, exit_refused,
+        {"no mapfile",
+         "hello world\n",
+         source_,
+         {"--map", path("copy.map")},
+         exit_refused,
          path("copy.map") +
              ": line 1: \"hello ...\" is not a status line (current_pos current_status "
              "current_pass); not a mapfile of this diskette"},
-        {"a status unknown", "0 + 1\n0 0x168000 x\n", source_, {"--map", path("copy.map")},
+        {"a status unknown",
+         "0 + 1\n0 0x168000 x\n",
+         source_,
+         {"--map", path("copy.map")},
          exit_refused,
          path("copy.map") +
              ": line 2: \"0 ...\" is not a block (pos size status, status one of ?*/-+); not a "
              "mapfile of this diskette"},
-        {"map on standard output", "", {}, {"-o", "-", "--map", path("copy.map")}, exit_usage,
+        {"map on standard output",
+         "",
+         {},
+         {"-o", "-", "--map", path("copy.map")},
+         exit_usage,
          "an image on standard output cannot be read into again: give -o IMAGE (see kovatool "
          "read --help)"},
     };
@@ -286,8 +316,9 @@ TEST_F(ReadTest, TheImageGoesToStandardOutput) {
     EXPECT_EQ(kovatool_main(arguments, output), exit_good);
     const std::string image = out.str();
     EXPECT_TRUE(Bytes(image.begin(), image.end()) == source_);
-    EXPECT_EQ(err.str(), "kovatool read: /dev/test-fd0 into - (1.44M): 2880 of 2880 "
-                         "sectors read\n");
+    EXPECT_EQ(err.str(),
+              "kovatool read: /dev/test-fd0 into - (1.44M): 2880 of 2880 "
+              "sectors read\n");
 }
 
 }  // namespace

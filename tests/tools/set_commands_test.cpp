@@ -37,8 +37,8 @@ TEST_F(SetCommandsTest, ExtractWritesEveryMemberAndTheSetWhole) {
     EXPECT_EQ(extracted.code, exit_good) << extracted.err;
     EXPECT_EQ(extracted.out, path("set/P._01") + ": " + path("out/a/P._01.img") + " (1.44M)\n" +
                                  path("set/P._02") + ": " + path("out/a/P._02.img") + ", " +
-                                 path("out/a/P._02.label.img") + " (720K)\n" +
-                                 path("set/P._03") + ": " + path("out/a/P._03.img") +
+                                 path("out/a/P._02.label.img") + " (720K)\n" + path("set/P._03") +
+                                 ": " + path("out/a/P._03.img") +
                                  " (1.44M)\nkovatool extract: " + path("set") +
                                  ": 3 diskettes; 4 images written to " + path("out/a") + "\n");
     for (std::size_t i = 0; i < disks_.size(); ++i) {
@@ -49,9 +49,9 @@ TEST_F(SetCommandsTest, ExtractWritesEveryMemberAndTheSetWhole) {
     extracted = run({"extract", "--json", "--force", path("set"), "--directory", path("out/a")});
     EXPECT_EQ(extracted.code, exit_good);
     write_text("out.json", extracted.out);
-    const auto [status, summary] =
-        shell("jq -r '[.written, .good, (.archives | length), (.archives[1].images | length), "
-              ".archives[1].images[1].image] | @tsv' out.json");
+    const auto [status, summary] = shell(
+        "jq -r '[.written, .good, (.archives | length), (.archives[1].images | length), "
+        ".archives[1].images[1].image] | @tsv' out.json");
     EXPECT_EQ(summary, "true\ttrue\t3\t2\tlabel\n");
 }
 
@@ -81,8 +81,8 @@ TEST_F(SetCommandsTest, NothingOfASetThatIsNotWholeIsWritten) {
     std::filesystem::remove(path("set/P._02"));
     extracted = run({"extract", path("set"), "--directory", path("other")});
     EXPECT_EQ(extracted.code, exit_damaged);
-    EXPECT_EQ(extracted.err, "kovatool extract: " + path("set/P") +
-                                 ": diskette 2 missing (P._02)\n");
+    EXPECT_EQ(extracted.err,
+              "kovatool extract: " + path("set/P") + ": diskette 2 missing (P._02)\n");
     EXPECT_FALSE(exists("other"));
 }
 
@@ -96,13 +96,13 @@ TEST_F(SetCommandsTest, CompareTellsEachDisketteOfTheSet) {
     write("stack/P._03.img", changed);
     Run compared = run({"compare", path("set"), path("stack")});
     EXPECT_EQ(compared.code, exit_file_error) << "a missing image could not be read";
-    EXPECT_EQ(compared.out,
-              path("stack/P._01.img") + ": identical to " + path("set/P._01") +
-                  " (1.44M, 160 tracks)\n" + path("stack/P._02.img") +
-                  ": missing, so not compared with " + path("set/P._02") + "\n" +
-                  path("stack/P._03.img") + ": 1 of 160 tracks differs from " +
-                  path("set/P._03") + "\nkovatool compare: " + path("set") + " against " +
-                  path("stack") + ": 3 diskettes, 1 identical, 1 different, 1 missing\n");
+    EXPECT_EQ(compared.out, path("stack/P._01.img") + ": identical to " + path("set/P._01") +
+                                " (1.44M, 160 tracks)\n" + path("stack/P._02.img") +
+                                ": missing, so not compared with " + path("set/P._02") + "\n" +
+                                path("stack/P._03.img") + ": 1 of 160 tracks differs from " +
+                                path("set/P._03") + "\nkovatool compare: " + path("set") +
+                                " against " + path("stack") +
+                                ": 3 diskettes, 1 identical, 1 different, 1 missing\n");
     EXPECT_EQ(compared.err, "");
 
     write("stack/P._02.img", disks_[1]);

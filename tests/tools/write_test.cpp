@@ -87,9 +87,9 @@ TEST_F(WriteTest, EveryFormatIsWrittenAndProved) {
             EXPECT_EQ(written.err, "");
             EXPECT_TRUE(drive_->image() == source);
             EXPECT_EQ(drive_->writes.size(), tracks);
-            EXPECT_EQ(std::count(drive_->flushes.begin(), drive_->flushes.end(),
-                                 FlushPoint::before_read),
-                      static_cast<long>(tracks + 3))
+            EXPECT_EQ(
+                std::count(drive_->flushes.begin(), drive_->flushes.end(), FlushPoint::before_read),
+                static_cast<long>(tracks + 3))
                 << "one before each read-back, the reads of sector 0 and the root directory that "
                    "tell whether it holds files, and that of sector 0 kept for a clearing";
             EXPECT_EQ(drive_->flushes.back(), FlushPoint::track_layout_set);
@@ -108,8 +108,7 @@ TEST_F(WriteTest, ADisketteThatHoldsFilesIsWrittenOnlyWithForce) {
         std::function<void(FaultyDrive&)> make;
         std::string error;
     } cases[] = {
-        {"files on it", [](FaultyDrive&) {},
-         "the diskette holds files; --force writes over them"},
+        {"files on it", [](FaultyDrive&) {}, "the diskette holds files; --force writes over them"},
         {"sector 0 unreadable", [](FaultyDrive& drive) { drive.fail(0); },
          "whether the diskette holds files cannot be read; --force writes over it"},
     };
@@ -118,7 +117,8 @@ TEST_F(WriteTest, ADisketteThatHoldsFilesIsWrittenOnlyWithForce) {
         c.make(insert(4, master));
         const Run refused = write_drive();
         EXPECT_EQ(refused.code, exit_file_error);
-        EXPECT_EQ(refused.err, "kovatool write: " + std::string(drive_path) + ": " + c.error + "\n");
+        EXPECT_EQ(refused.err,
+                  "kovatool write: " + std::string(drive_path) + ": " + c.error + "\n");
         EXPECT_TRUE(drive_->writes.empty());
         EXPECT_TRUE(drive_->image() == master);
     }
@@ -207,15 +207,14 @@ TEST_F(WriteTest, ADisketteThatCannotBeMadeUnusableIsNamedAsSuch) {
         std::size_t writes_taken;
         std::string lines;
     } cases[] = {
-        {40,
-         "cylinder 20 head 0 cannot be written, after 3 retries\nkovatool write: " +
-             std::string(drive_path) +
-             ": the diskette could not be made unusable: it may still look like a good copy\n"},
-        {0,
-         "cylinder 0 head 0 cannot be written, after 3 retries\nkovatool write: " +
-             std::string(drive_path) + ": the diskette could not be made unusable, but holds "
-                                       "nothing of " +
-             path("source.img") + "\n"},
+        {40, "cylinder 20 head 0 cannot be written, after 3 retries\nkovatool write: " +
+                 std::string(drive_path) +
+                 ": the diskette could not be made unusable: it may still look like a good copy\n"},
+        {0, "cylinder 0 head 0 cannot be written, after 3 retries\nkovatool write: " +
+                std::string(drive_path) +
+                ": the diskette could not be made unusable, but holds "
+                "nothing of " +
+                path("source.img") + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.writes_taken);
@@ -272,7 +271,8 @@ TEST_F(WriteTest, ASourceThatCannotBeWrittenIsRefusedBeforeTheDiskette) {
          exit_usage,
          path("source.img") + ": --label takes the label image of an archive file, and this is "
                               "none"},
-        {{path("source.img"), "extra"}, exit_usage,
+        {{path("source.img"), "extra"},
+         exit_usage,
          "one source and one drive at a time (see kovatool write --help)"},
     };
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@ std::optional<FailedTrack> attempt_track(Drive& drive, uint32_t first,
                                          std::span<const uint8_t> track, std::span<uint8_t> back,
                                          DriveWrite& result) {
     FailedTrack failed;
+    result.touched = true;
     if (!drive.write_sectors(first, track)) {
         return failed;
     }

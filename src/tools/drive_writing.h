@@ -28,6 +28,7 @@ struct DriveWrite {
     std::size_t tracks = 0;          // of the diskette
     std::size_t tracks_proved = 0;   // read back identical, from the first on
     std::size_t tracks_written = 0;  // writes the drive took, proved or not
+    bool touched = false;            // a write was asked of the drive
     std::optional<FailedTrack> failed;
     bool put_on_medium = true;  // the last flush, after every track, did not fail
     bool interrupted = false;   // stopped between two tracks

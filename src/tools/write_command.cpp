@@ -120,6 +120,11 @@ Status write_diskette(const ParsedArguments& parsed, ToolOutput& output) {
         }
         return Status::good();
     }
+    if (written.interrupted && !written.touched) {
+        // Stopped before anything was written: the diskette is as it was, files and all.
+        output.error(drive_path + ": stopped before the first track; the diskette is untouched");
+        return interruption_status();
+    }
     if (written.failed) {
         output.error(
             drive_path + ": " + failed_track_text(*written.failed) +

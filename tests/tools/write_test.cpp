@@ -245,6 +245,23 @@ TEST_F(WriteTest, AnInterruptionMakesTheDisketteUnusable) {
                                          [](const auto& w) { return w.second != 18; });
     EXPECT_EQ(last_track - drive_->writes.begin(), 101) << "cylinder 50 head 0 is the last track";
     EXPECT_FALSE(test::what_dos_sees(drive_->image()).sees_files());
+
+    // Stopped before the first write, the diskette keeps what it holds: there is nothing of the
+    // image on it to make unusable.
+    clear_interruption();
+    const Bytes& master = test::filled_image(standard);
+    insert(4, master);
+    drive_opener = [this](const std::string& path, std::unique_ptr<Drive>& drive) {
+        note_interruption(SIGINT);
+        return drive_->opener_for(drive_path)(path, drive);
+    };
+    const Run stopped = write_drive({"--force"});
+    EXPECT_EQ(stopped.code, exit_interrupted);
+    EXPECT_EQ(stopped.err, "kovatool write: " + std::string(drive_path) +
+                               ": stopped before the first track; the diskette is untouched\n"
+                               "kovatool write: interrupted by SIGINT\n");
+    EXPECT_TRUE(drive_->writes.empty());
+    EXPECT_TRUE(drive_->image() == master);
 }
 
 TEST_F(WriteTest, ASourceThatCannotBeWrittenIsRefusedBeforeTheDiskette) {

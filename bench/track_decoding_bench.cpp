@@ -5,9 +5,13 @@
 // from an archive file through the Linux file services.
 //
 //   memcpy_tracks/KIND    memcpy of each track into the track buffer (memset for "fill")
-//   decode_packed/KIND    decode_packed of each packed track
-//   decode_packed_exact/KIND    the same with every run's bounds tested, for comparison
-//   walk_runs/KIND        the chain of run counts alone, the least any decoder pays
+//   decode_packed/KIND    decode_packed of each packed track (the fastest decoder)
+//   decode_packed/PATH/KIND    each decoder of packed_decoders() by name: exact (every run's
+//                         bounds tested), avx2, avx512
+//   walk_pairs/KIND       the chain of copy counts alone, a step a pair: where each pair starts
+//                         hangs on the count before it, and on nothing else (a repeat run is
+//                         always two bytes), so this is the least any decoder of the format pays
+//   walk_runs/KIND        the same chain stepped once a run, copy and repeat runs in turn
 //   read_record/KIND      read_track_record of each track's record from a file
 
 #include <benchmark/benchmark.h>
@@ -25,6 +29,8 @@
 #include "linux/no_console.h"
 #include "platform/linux/break_vectors.h"
 #include "platform/linux/linux_dos.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 #include "test_platform.h"
 #include "track_corpus.h"
@@ -60,18 +66,29 @@ std::size_t run_count(const std::vector<uint8_t>& packed) {
     return runs;
 }
 
-using Decoder = kova::PackedDecode (*)(std::span<const uint8_t>, std::span<uint8_t>, uint16_t);
+// The pairs of well-formed packed data, a step each: 3 bytes and the copy run's.
+std::size_t pair_count(const std::vector<uint8_t>& packed) {
+    std::size_t pairs = 0;
+    for (std::size_t in = 0; in < packed.size(); ++pairs) {
+        in += 3 + packed[in];
+    }
+    return pairs;
+}
 
-void decode(benchmark::State& state, const std::vector<CorpusTrack>* tracks, Decoder decoder) {
+void decode(benchmark::State& state, const std::vector<CorpusTrack>* tracks,
+            kova::PackedDecoder decoder) {
     std::vector<std::vector<uint8_t>> packed;
     std::size_t runs = 0;
+    std::size_t pairs = 0;
     for (const CorpusTrack& track : *tracks) {
         packed.emplace_back(track.record.begin() + 5, track.record.end());
         runs += run_count(packed.back());
+        pairs += pair_count(packed.back());
     }
     // Where each run starts depends on the count byte before it: the runs of a track are a
     // chain of dependent loads, whose length this shows.
     state.counters["runs_per_track"] = static_cast<double>(runs) / packed.size();
+    state.counters["pairs_per_track"] = static_cast<double>(pairs) / packed.size();
     std::array<uint8_t, kova::max_track_bytes> track;
     std::size_t next = 0;
     for (auto _ : state) {
@@ -83,15 +100,16 @@ void decode(benchmark::State& state, const std::vector<CorpusTrack>* tracks, Dec
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * track.size()));
 }
 
-// Only the chain of run counts followed, nothing stored: what any decoder of the format pays.
-void walk_runs(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
+// Only the chain of counts followed, nothing stored, by `walk` (pair_count or run_count).
+void walk(benchmark::State& state, const std::vector<CorpusTrack>* tracks,
+          std::size_t (*walk)(const std::vector<uint8_t>&)) {
     std::vector<std::vector<uint8_t>> packed;
     for (const CorpusTrack& track : *tracks) {
         packed.emplace_back(track.record.begin() + 5, track.record.end());
     }
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run_count(packed[next]));
+        benchmark::DoNotOptimize(walk(packed[next]));
         next = next + 1 == packed.size() ? 0 : next + 1;
     }
 }
@@ -149,9 +167,13 @@ const bool registered = [] {
         if (packed) {
             benchmark::RegisterBenchmark(("decode_packed/" + kind).c_str(), decode, &tracks,
                                          kova::decode_packed);
-            benchmark::RegisterBenchmark(("decode_packed_exact/" + kind).c_str(), decode, &tracks,
-                                         kova::decode_packed_exact);
-            benchmark::RegisterBenchmark(("walk_runs/" + kind).c_str(), walk_runs, &tracks);
+            for (const kova::NamedPackedDecoder& decoder : kova::packed_decoders()) {
+                benchmark::RegisterBenchmark(
+                    ("decode_packed/" + std::string(decoder.name) + "/" + kind).c_str(), decode,
+                    &tracks, decoder.decoder);
+            }
+            benchmark::RegisterBenchmark(("walk_pairs/" + kind).c_str(), walk, &tracks, pair_count);
+            benchmark::RegisterBenchmark(("walk_runs/" + kind).c_str(), walk, &tracks, run_count);
         }
         benchmark::RegisterBenchmark(("read_record/" + kind).c_str(), read_record, &tracks, kind);
     }

@@ -1,12 +1,15 @@
 // Encoding the tracks of real diskettes as pack does, each benchmark going through all tracks
 // of one kind in turn (the corpus bench/run cuts from real diskettes, as for decoding):
 //
-//   pack_track/KIND     the shortest packed form of each track, with the encoder's buffers kept
+//   pack_track/KIND     the shortest packed form of each track, with the encoder's buffers kept;
+//                       before it is timed, every track is checked to pack byte for byte as
+//                       the reference does (the benchmark fails otherwise)
+//   pack_track_reference/KIND   the same by the per-byte shortest path the tests keep as the
+//                       reference, which pack ran before
 //   encode_track/KIND   the smallest record of each track: for "raw" tracks mostly the quick
 //                       look for runs that stores them raw without packing them
 //
-// Packing is a shortest path over the track's bytes whose every step hangs on the one before
-// it; these figures are what bounds pack on one processor.
+// These figures are what bounds pack on one processor.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 
 #include "archive/archive_writer.h"
 #include "archive/packed_encoder.h"
+#include "reference_packer.h"
 #include "track_corpus.h"
 
 namespace {
@@ -22,9 +26,27 @@ using kova::bench::CorpusTrack;
 
 void pack(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
     kova::PackedEncoder encoder;
+    for (const CorpusTrack& track : *tracks) {
+        const std::span<const uint8_t> packed = encoder.pack(track.bytes);
+        if (std::vector<uint8_t>(packed.begin(), packed.end()) !=
+            kova::test::reference_pack(track.bytes)) {
+            state.SkipWithError("a track packs otherwise than by the reference");
+            return;
+        }
+    }
     std::size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(encoder.pack((*tracks)[next].bytes).data());
+        next = next + 1 == tracks->size() ? 0 : next + 1;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (*tracks)[0].bytes.size()));
+}
+
+void pack_reference(benchmark::State& state, const std::vector<CorpusTrack>* tracks) {
+    kova::test::ReferencePacker packer;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(packer.pack((*tracks)[next].bytes).data());
         next = next + 1 == tracks->size() ? 0 : next + 1;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (*tracks)[0].bytes.size()));
@@ -47,6 +69,8 @@ const bool registered = [] {
     for (const auto& [kind, tracks] : kova::bench::bench_corpus()) {
         if (kind != "fill" && kind != "raw") {
             benchmark::RegisterBenchmark(("pack_track/" + kind).c_str(), pack, &tracks);
+            benchmark::RegisterBenchmark(("pack_track_reference/" + kind).c_str(), pack_reference,
+                                         &tracks);
         }
         benchmark::RegisterBenchmark(("encode_track/" + kind).c_str(), encode, &tracks);
     }

@@ -20,6 +20,7 @@
 #include "diskette/transfer.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"
+#include "run/archive_state.h"
 #include "run/kova.h"
 #include "sample_tracks.h"
 #include "screen/keyboard_input.h"
@@ -62,8 +63,8 @@ void kova_transfer(benchmark::State& state) {
     kova::DriveDiskServices disk(&drive, nullptr);
     kova::Platform platform{test.dos, disk, test.video, test.keyboard, test.printer, test.cmos};
     auto kova = std::make_unique<kova::Kova>(platform);
-    kova::init_video(*kova);
-    kova::init_keyboard(*kova);
+    kova::init_video(kova->screen);
+    kova::init_keyboard(kova->screen);
     const std::vector<uint8_t> blank = kova::blank_diskette_image(k144);
 
     for (auto _ : state) {

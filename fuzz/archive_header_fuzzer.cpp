@@ -18,6 +18,8 @@
 #include "archive/set_discovery.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
+#include "run/archive_state.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace {

@@ -21,6 +21,8 @@
 #include "fat_reader.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 using kova::fuzz::require;

@@ -8,6 +8,8 @@
 
 #include "diskette/blank_format.h"
 #include "diskette/media.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -17,8 +19,8 @@ namespace kova::fuzz {
 
 struct FuzzRun {
     FuzzRun() : platform(provider.platform()), kova(platform) {
-        init_video(kova);
-        init_keyboard(kova);
+        init_video(kova.screen);
+        init_keyboard(kova.screen);
     }
 
     // Eight dialog answers, one per bit from the lowest: 1 Enter, 0 Esc. A dialog after them

@@ -15,6 +15,8 @@
 #include "archive/track_stream.h"
 #include "diskette/media.h"
 #include "fuzz_run.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 namespace kova::fuzz {

@@ -42,6 +42,19 @@ std::map<std::string, Bytes> packed_decoder_seeds() {
     return seeds;
 }
 
+// As for the decoder, with the seed of the buffer's content before behind the track length.
+std::map<std::string, Bytes> packed_fast_path_seeds() {
+    std::map<std::string, Bytes> seeds;
+    for (const kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks()) {
+        Bytes seed;
+        append_16(seed, track.bytes.size());
+        append_16(seed, seeds.size());
+        append(seed, kova::pack_track(track.bytes));
+        seeds[track.name] = seed;
+    }
+    return seeds;
+}
+
 std::map<std::string, Bytes> packed_round_trip_seeds() {
     std::map<std::string, Bytes> seeds;
     for (const kova::fuzz::SampleTrack& track : kova::fuzz::sample_tracks()) {
@@ -220,8 +233,9 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path directory = argv[1];
     write_seeds(directory, "packed_decoder", packed_decoder_seeds());
-    write_seeds(directory, "packed_fast_path", packed_decoder_seeds());
+    write_seeds(directory, "packed_fast_path", packed_fast_path_seeds());
     write_seeds(directory, "packed_round_trip", packed_round_trip_seeds());
+    write_seeds(directory, "packed_encoder", packed_round_trip_seeds());
     write_seeds(directory, "archive_header", archive_header_seeds());
     write_seeds(directory, "track_stream", track_stream_seeds());
     write_seeds(directory, "boot_sector", boot_sector_seeds());

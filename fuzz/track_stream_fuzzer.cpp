@@ -17,6 +17,8 @@
 #include "diskette/media.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 using kova::fuzz::require;

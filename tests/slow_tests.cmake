@@ -10,4 +10,5 @@ set_tests_properties(
     FatReaderTest.SeesWhatMdirAndFsckSeeOnEveryLayout
     FatReaderTest.SeesWhatMdirSeesOnClearedAndDamagedDiskettes
     FatReaderTest.FilesOfTheRootStayVisibleWithTheFatsEmptied
+    PackedEncoderTest.SameBytesAsTheReferenceOnRealTracks
     PROPERTIES LABELS slow)

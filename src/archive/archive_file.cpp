@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "diskette/invalidate.h"
+#include "run/archive_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 #include "screen/messages.h"
@@ -32,11 +34,12 @@ BytesRead read_archive_bytes(Kova& kova, FileHandle file, std::span<uint8_t> des
         }
         if (retry == ReadRetry::from_here) {
             // A record of the image in hand: its diskette is never counted as written now.
-            note_ending(kova, {EndingCause::archive_read_failed, kova.frame.archive_path, 0, 0,
-                               kova.archive.data_header.disk_number()});
+            note_ending(kova.frame.ending,
+                        {EndingCause::archive_read_failed, kova.frame.archive_path, 0, 0,
+                         kova.archive.data_header.disk_number()});
             invalidate_diskette(kova);
         }
-        if (message_dialog(kova, msg_archive_read_error) != dialog_enter) {
+        if (message_dialog(kova.screen, msg_archive_read_error) != dialog_enter) {
             return {ReadOutcome::gave_up, delivered};
         }
         if (retry == ReadRetry::from_here && delivered == 0) {
@@ -63,7 +66,7 @@ int open_archive(Kova& kova, const std::string& name) {
     Dos& dos = kova.platform.dos;
     std::optional<FileHandle> file;
     while (!(file = dos.open_read(name))) {
-        if (message_dialog(kova, msg_archive_open_error) != dialog_enter) {
+        if (message_dialog(kova.screen, msg_archive_open_error) != dialog_enter) {
             return 1;
         }
     }
@@ -79,7 +82,7 @@ int open_archive(Kova& kova, const std::string& name) {
     // A file too short to hold the signature must not pass on the bytes of the header read
     // before it.
     if (read.delivered < signature_bytes || !kova.archive.data_header.has_signature()) {
-        note_ending(kova, {EndingCause::not_an_archive, name, 0, 0});
+        note_ending(kova.frame.ending, {EndingCause::not_an_archive, name, 0, 0});
         dos.close(*file);
         return 1;
     }
@@ -108,7 +111,7 @@ bool at_end_of_archive(Kova& kova) {
 
 int close_archive(Kova& kova) {
     while (!kova.platform.dos.close(kova.archive.archive_fd)) {
-        if (message_dialog(kova, msg_archive_close_error) != dialog_enter) {
+        if (message_dialog(kova.screen, msg_archive_close_error) != dialog_enter) {
             return 1;
         }
     }

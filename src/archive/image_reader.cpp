@@ -4,10 +4,9 @@
 #include <array>
 
 #include "archive/checksum.h"
-#include "archive/track_record.h"
+#include "archive/record_decoding.h"
 #include "diskette/media.h"
 #include "platform/disk.h"
-#include "platform/little_endian.h"
 
 namespace kova {
 namespace {
@@ -56,13 +55,11 @@ struct Reading {
         }
         return true;
     }
-    // Whether the record that comes next, as far as it is at hand, is raw or fill: one that
-    // replaces the whole track.
+    // Whether the record that comes next, as far as it is at hand, replaces the whole track.
     bool next_replaces_track() {
         const std::span<const uint8_t> head = source.peek(record_head_bytes);
         return head.size() == record_head_bytes &&
-               (head[record_prefix_bytes] == static_cast<uint8_t>(TrackEncoding::raw) ||
-                head[record_prefix_bytes] == static_cast<uint8_t>(TrackEncoding::fill));
+               record_body(head[record_prefix_bytes], 0).replaces_track();
     }
     std::size_t drain() {
         std::size_t count = 0;
@@ -85,14 +82,6 @@ struct Reading {
     void keep_before(std::size_t from, std::size_t track_bytes) {
         if (place != before && from < track_bytes) {
             std::copy(before + from, before + track_bytes, place + from);
-        }
-    }
-    // A track of one byte: written out at once where the image is kept, else only noted.
-    void fill(uint8_t value, std::size_t track_bytes) {
-        if (use == ImageUse::keep_image) {
-            std::fill_n(place, track_bytes, value);
-        } else {
-            pending_fill = value;
         }
     }
     // Adds the current track to `sum`; read for the image, the next record's track goes behind
@@ -141,44 +130,59 @@ NoteKind packed_note_kind(const PackedDecode& decode, uint16_t packed_length) {
     }
 }
 
-// Reads and decodes one packed record's body, as read_track_record does; false when the file
-// ends inside it.
-bool read_packed(Reading& reading, ImageRead& read, const RecordPlace& place) {
-    const std::span<const uint8_t> length_bytes = reading.take(2);
-    if (length_bytes.size() != 2) {
-        return false;
+EncodingUse& use_of(ImageRead& read, RecordKind kind) {
+    switch (kind) {
+        case RecordKind::raw:
+            return read.raw;
+        case RecordKind::fill:
+            return read.fill;
+        case RecordKind::packed:
+            return read.packed_records;
+        case RecordKind::unknown:
+            break;
     }
-    const uint16_t packed_length = get_le16(length_bytes, 0);
-    const std::size_t kept = std::min<std::size_t>(packed_length, max_packed_bytes);
-    const std::span<const uint8_t> packed = reading.take(kept);
-    if (packed.size() != kept) {
-        return false;
-    }
-    const std::span<uint8_t> track = reading.written_track(read.track_bytes);
-    const PackedDecode decode = decode_packed(packed, track, read.track_bytes);
-    reading.keep_before(decode.produced, read.track_bytes);
-    // Bytes beyond the program's buffer are read and dropped.
-    if (!reading.skip(packed_length - kept)) {
-        return false;
-    }
-    count_use(read.packed_records, record_head_bytes + 2 + packed_length);
-    reading.defined = std::max<std::size_t>(reading.defined,
-                                            std::min<std::size_t>(decode.produced, track.size()));
+    return read.other;
+}
+
+// The notes of the oddities of a record that the program reads all the same.
+void note_oddities(Reading& reading, const RecordBody& body, const RecordDecode& decode,
+                   const RecordPlace& place, std::size_t track_bytes) {
     const auto add_note = [&](NoteKind kind) {
         ArchiveNote note = note_at(kind, place);
-        note.packed_length = packed_length;
-        note.encoding = static_cast<uint8_t>(TrackEncoding::packed);
-        note.packed = decode;
-        note.from_before = read.track_bytes - reading.defined;
+        note.encoding = body.encoding;
+        note.packed_length = body.packed_length;
+        note.packed = decode.packed;
+        note.from_before = track_bytes - reading.defined;
         reading.notes.push_back(note);
     };
-    if (packed_length > max_packed_bytes) {
+    if (body.kind == RecordKind::unknown) {
+        add_note(NoteKind::unknown_encoding);
+    }
+    if (body.dropped_bytes > 0) {
         add_note(NoteKind::packed_too_long);
     }
-    if (decode.fault != PackedFault::none || packed_length == 0) {
-        add_note(packed_note_kind(decode, packed_length));
+    if (body.kind == RecordKind::packed &&
+        (decode.packed.fault != PackedFault::none || body.packed_length == 0)) {
+        add_note(packed_note_kind(decode.packed, body.packed_length));
     }
-    return true;
+}
+
+// Takes the head of the record at the reading's place, and a packed record's packed_length;
+// nullopt when the file ends inside them.
+std::optional<RecordBody> take_body(Reading& reading, std::size_t track_bytes) {
+    const std::span<const uint8_t> head = reading.take(record_head_bytes);
+    if (head.size() != record_head_bytes) {
+        return std::nullopt;
+    }
+    const RecordBody body = record_body(head[record_prefix_bytes], track_bytes);
+    if (body.length_bytes == 0) {
+        return body;
+    }
+    const std::span<const uint8_t> length_field = reading.take(body.length_bytes);
+    if (length_field.size() != body.length_bytes) {
+        return std::nullopt;
+    }
+    return packed_record_body(length_field.first<packed_length_bytes>());
 }
 
 // Reads the record of track `index` at the reading's place and adds the track as the program
@@ -187,54 +191,41 @@ bool read_record(Reading& reading, ImageRead& read, bool label_image, std::size_
                  uint32_t& position) {
     const RecordPlace place{label_image, reading.offset, index};
     const std::size_t track_bytes = read.track_bytes;
-    const std::span<const uint8_t> head = reading.take(record_head_bytes);
-    if (head.size() != record_head_bytes) {
+    const std::optional<RecordBody> body = take_body(reading, track_bytes);
+    if (!body) {
         return false;
     }
-    const uint8_t encoding = head[record_prefix_bytes];
-    switch (encoding) {
-        case static_cast<uint8_t>(TrackEncoding::raw): {
-            const std::span<const uint8_t> body = reading.take(track_bytes);
-            if (body.size() != track_bytes) {
-                return false;
-            }
-            reading.pending_fill.reset();
-            reading.defined = track_bytes;
-            count_use(read.raw, record_head_bytes + track_bytes);
-            // Read for the checksum, a track that the next record replaces whole is summed where
-            // it lies, never copied: nothing reads it again.
-            if (reading.use == ImageUse::checksum_only && !last && reading.next_replaces_track()) {
-                read.computed_checksum += checksum_add(position, body);
-                return true;
-            }
-            std::copy(body.begin(), body.end(), reading.written_track(track_bytes).begin());
-            break;
-        }
-        case static_cast<uint8_t>(TrackEncoding::fill): {
-            const std::span<const uint8_t> body = reading.take(1);
-            if (body.empty()) {
-                return false;
-            }
-            reading.fill(body[0], track_bytes);
-            reading.defined = track_bytes;
-            count_use(read.fill, record_head_bytes + 1);
-            break;
-        }
-        case static_cast<uint8_t>(TrackEncoding::packed):
-            if (!read_packed(reading, read, place)) {
-                return false;
-            }
-            break;
-        default: {
-            reading.keep_before(0, track_bytes);
-            count_use(read.other, record_head_bytes);
-            ArchiveNote note = note_at(NoteKind::unknown_encoding, place);
-            note.encoding = encoding;
-            note.from_before = track_bytes - reading.defined;
-            reading.notes.push_back(note);
-            break;
-        }
+    const std::span<const uint8_t> data = reading.take(body->data_bytes);
+    if (data.size() != body->data_bytes) {
+        return false;
     }
+    RecordDecode decode;
+    const bool checksum_only = reading.use == ImageUse::checksum_only;
+    if (body->replaces_track()) {
+        reading.pending_fill.reset();
+    }
+    if (checksum_only && body->kind == RecordKind::raw && !last && reading.next_replaces_track()) {
+        // Read for the checksum, a track that the next record replaces whole is summed where it
+        // lies, never copied: nothing reads it again.
+        reading.defined = track_bytes;
+        count_use(read.raw, body->record_bytes());
+        read.computed_checksum += checksum_add(position, data);
+        return true;
+    }
+    if (checksum_only && body->kind == RecordKind::fill) {
+        reading.pending_fill = data[0];
+        decode.produced = track_bytes;
+    } else {
+        decode = decode_record(*body, data, reading.written_track(track_bytes));
+        reading.keep_before(decode.produced, track_bytes);
+    }
+    // Bytes beyond the program's buffer are read and dropped.
+    if (!reading.skip(body->dropped_bytes)) {
+        return false;
+    }
+    count_use(use_of(read, body->kind), body->record_bytes());
+    reading.defined = std::max(reading.defined, decode.produced);
+    note_oddities(reading, *body, decode, place, track_bytes);
     reading.finish_track(read.computed_checksum, position, track_bytes);
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Reading a whole archive file as the program reads it while it writes the file as the first
 // diskette of a run (the track buffer all zeros at the start), with an exact account of what is
-// wrong and where. The decoding follows read_track_record's rules: an unknown encoding keeps the
-// previous track, packed data that stops short keeps the rest of it, a packed length above
-// 18,432 is decoded from its first 18,432 bytes; any bytes behind the data image are a label
-// image, whatever its signature. Such tolerated oddities are notes; what stops the program
-// (a header it refuses, the file ending inside a record) or a checksum that does not match is a
-// fault.
+// wrong and where. Each record is decoded as the program decodes it (record_decoding.h): an
+// unknown encoding keeps the previous track, packed data that stops short keeps the rest of it, a
+// packed length above 18,432 is decoded from its first 18,432 bytes; any bytes behind the data
+// image are a label image, whatever its signature. Such tolerated oddities are notes; what stops
+// the program (a header it refuses, the file ending inside a record) or a checksum that does not
+// match is a fault.
 
 #include <cstdint>
 #include <optional>

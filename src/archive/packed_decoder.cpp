@@ -49,70 +49,187 @@ void fill_run(uint8_t* to, uint8_t value, std::size_t count) {
     store_run(count, [&](std::size_t at, auto size) { std::memcpy(to + at, pattern, size); });
 }
 
-// Decodes whole pairs from `in` and `out` on while no fault is possible in the next pair: its
-// copy run (the count and 255 bytes at most), its repeat run (two bytes) and the 510 track bytes
-// they may produce all lie inside both buffers. The runs need no test of their own there, and
-// each is stored in 64-byte pieces, the last one masked to the run's end, so that no byte past
-// the run is written: nothing is known yet of what the runs behind it will produce.
-using InteriorDecoder = void (*)(const uint8_t* packed, std::size_t end, uint8_t* track,
-                                 std::size_t limit, std::size_t& in, std::size_t& out);
+// The vector decoders take whole pairs from `in` and `out` on while no fault is possible in the
+// next one: as soon as its counts are read, a pair is tested for whether the pieces it reads and
+// stores lie inside both buffers, tests that fail only near their ends and that the processor
+// predicts, so that no run needs a test of its own. Each run is stored in plain pieces of a
+// vector's width from where it starts, the last one reaching past the run's end by less than a
+// piece: the runs behind it store those bytes again. (Masked stores cost as much as plain ones;
+// what plain ones save is the test and the mask. Storing the pieces of long runs at aligned
+// places helped tracks of long runs and cost tracks of text more.) So while the interior runs,
+// nothing at or past `out` + width has been written, and `kept` holds the bytes of [out, out +
+// width) as they were before decoding. When the data ends soon behind the interior, the exact
+// decoder produces fewer bytes than the pieces reached, and the bytes behind it get their old
+// values back from `kept`. Returns the width, `kept` stored in `saved`, or 0 when the interior
+// took nothing.
+using InteriorDecoder = std::size_t (*)(const uint8_t* packed, std::size_t end, uint8_t* track,
+                                        std::size_t limit, std::size_t& in, std::size_t& out,
+                                        uint8_t* saved);
 
-#if defined(__x86_64__)
-#define KOVA_AVX512BW __attribute__((target("avx512f,avx512bw"), always_inline)) inline
-
-KOVA_AVX512BW __mmask64 first_bytes(std::size_t count) {
-    return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+// How far `step` lies beyond `width`, 0 when it does not; without a branch, which the processor
+// would mispredict as often as runs change length.
+constexpr std::size_t beyond(std::size_t step, std::size_t width) {
+    return (step - width) & (std::size_t{0} - static_cast<std::size_t>(step > width));
 }
 
-// `from` has 256 bytes to read, whatever `count` (0 to 255) is.
-KOVA_AVX512BW void copy_run_avx512(uint8_t* to, const uint8_t* from, std::size_t count) {
-    std::size_t at = 0;
-    for (; at + 64 < count; at += 64) {
+// Whether the pieces of `width` bytes of the pair at `in` with the copy count `copy`, and its
+// repeat run's count and value, lie inside the packed bytes.
+constexpr bool reads_inside(std::size_t in, std::size_t copy, std::size_t end, std::size_t width) {
+    return in + copy + width <= end;
+}
+
+// Whether the pieces of the pair at `out` that produces `step` bytes, and the bytes `kept` loads
+// for it, lie inside the track.
+constexpr bool writes_inside(std::size_t out, std::size_t step, std::size_t limit,
+                             std::size_t width) {
+    return out + width + beyond(step, width) + width <= limit;
+}
+
+#if defined(__x86_64__)
+#define KOVA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
+#define KOVA_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// A run of `count` bytes (0 to 255) is stored at `to` in pieces of a vector's width, the first
+// always, the last ending less than a piece past the run.
+KOVA_AVX512 void copy_avx512(uint8_t* to, const uint8_t* from, std::size_t count) {
+    _mm512_storeu_si512(to, _mm512_loadu_si512(from));
+    for (std::size_t at = 64; at < count; at += 64) {
         _mm512_storeu_si512(to + at, _mm512_loadu_si512(from + at));
     }
-    _mm512_mask_storeu_epi8(to + at, first_bytes(count - at), _mm512_loadu_si512(from + at));
 }
 
-KOVA_AVX512BW void fill_run_avx512(uint8_t* to, uint8_t value, std::size_t count) {
-    const __m512i pattern = _mm512_set1_epi8(static_cast<char>(value));
-    std::size_t at = 0;
-    for (; at + 64 < count; at += 64) {
-        _mm512_storeu_si512(to + at, pattern);
+KOVA_AVX512 void fill_avx512(uint8_t* to, __m512i value, std::size_t count) {
+    _mm512_storeu_si512(to, value);
+    for (std::size_t at = 64; at < count; at += 64) {
+        _mm512_storeu_si512(to + at, value);
     }
-    _mm512_mask_storeu_epi8(to + at, first_bytes(count - at), pattern);
 }
 
-__attribute__((target("avx512f,avx512bw"))) void decode_interior_avx512(
+// `kept`, the bytes from `at` on as they were before decoding, moved on by `step` bytes (0 to
+// 510) before the pair at `at` stores anything: lanes below 64 - step from `kept`, the others
+// from the 64 bytes at `at` + max(step, 64), which nothing has been stored in yet. The load never
+// overlaps the stores of the pairs before, which the processor would have to finish first.
+KOVA_AVX512 __m512i keep_on_avx512(__m512i kept, const uint8_t* at, std::size_t step) {
+    const __m512i lanes = _mm512_set_epi8(
+        63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+        17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const std::size_t over = beyond(step, 64);
+    const __m512i next = _mm512_loadu_si512(at + 64 + over);
+    const __m512i moved = _mm512_add_epi8(lanes, _mm512_set1_epi8(static_cast<char>(step - over)));
+    return _mm512_permutex2var_epi8(kept, moved, next);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t decode_interior_avx512(
     const uint8_t* packed, std::size_t end, uint8_t* track, std::size_t limit, std::size_t& in,
-    std::size_t& out) {
+    std::size_t& out, uint8_t* saved) {
+    constexpr std::size_t width = 64;
     std::size_t i = in;
     std::size_t o = out;
-    while (i + 1 + 256 + 2 <= end && o + 2 * 255 <= limit) {
-        const std::size_t copy = packed[i];
-        copy_run_avx512(track + o, packed + i + 1, copy);
-        i += 1 + copy;
-        o += copy;
-        const std::size_t repeat = packed[i];
-        fill_run_avx512(track + o, packed[i + 1], repeat);
-        i += 2;
-        o += repeat;
+    if (i + width >= end || o + width > limit) {
+        return 0;
     }
+    __m512i kept = _mm512_loadu_si512(track + o);
+    while (i + width < end) {
+        const std::size_t copy = packed[i];
+        if (!reads_inside(i, copy, end, width)) {
+            break;
+        }
+        const std::size_t repeat = packed[i + 1 + copy];
+        const std::size_t step = copy + repeat;
+        if (!writes_inside(o, step, limit, width)) {
+            break;
+        }
+        const __m512i value = _mm512_set1_epi8(static_cast<char>(packed[i + 2 + copy]));
+        kept = keep_on_avx512(kept, track + o, step);
+        copy_avx512(track + o, packed + i + 1, copy);
+        fill_avx512(track + o + copy, value, repeat);
+        i += 3 + copy;
+        o += step;
+    }
+    _mm512_storeu_si512(saved, kept);
     in = i;
     out = o;
+    return width;
 }
 
-#undef KOVA_AVX512BW
-#endif
+KOVA_AVX2 __m256i load_avx2(const uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
 
-InteriorDecoder interior_decoder() {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
-        return decode_interior_avx512;
+KOVA_AVX2 void copy_avx2(uint8_t* to, const uint8_t* from, std::size_t count) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), load_avx2(from));
+    for (std::size_t at = 32; at < count; at += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), load_avx2(from + at));
     }
-#endif
-    return nullptr;
 }
+
+KOVA_AVX2 void fill_avx2(uint8_t* to, __m256i value, std::size_t count) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
+    for (std::size_t at = 32; at < count; at += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), value);
+    }
+}
+
+// Dwords `index` (0 to 15) of `low` and `high` in a row.
+KOVA_AVX2 __m256i dwords_avx2(__m256i low, __m256i high, __m256i index) {
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, index),
+                              _mm256_permutevar8x32_epi32(high, index),
+                              _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+}
+
+// The same for 32-byte vectors, which takes permutes of dwords from both vectors and shifts.
+KOVA_AVX2 __m256i keep_on_avx2(__m256i kept, const uint8_t* at, std::size_t step) {
+    const std::size_t over = beyond(step, 32);
+    const __m256i next = load_avx2(at + 32 + over);
+    const std::size_t shift = step - over;
+    // Dword k of the result is made of dwords q + k and q + k + 1 of kept and next in a row.
+    const __m256i words = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                           _mm256_set1_epi32(static_cast<int>(shift / 4)));
+    const __m256i low = dwords_avx2(kept, next, words);
+    const __m256i high = dwords_avx2(kept, next, _mm256_add_epi32(words, _mm256_set1_epi32(1)));
+    return _mm256_or_si256(
+        _mm256_srl_epi32(low, _mm_cvtsi32_si128(static_cast<int>(shift % 4 * 8))),
+        _mm256_sll_epi32(high, _mm_cvtsi32_si128(static_cast<int>(32 - shift % 4 * 8))));
+}
+
+__attribute__((target("avx2"))) std::size_t decode_interior_avx2(const uint8_t* packed,
+                                                                 std::size_t end, uint8_t* track,
+                                                                 std::size_t limit, std::size_t& in,
+                                                                 std::size_t& out, uint8_t* saved) {
+    constexpr std::size_t width = 32;
+    std::size_t i = in;
+    std::size_t o = out;
+    if (i + width >= end || o + width > limit) {
+        return 0;
+    }
+    __m256i kept = load_avx2(track + o);
+    while (i + width < end) {
+        const std::size_t copy = packed[i];
+        if (!reads_inside(i, copy, end, width)) {
+            break;
+        }
+        const std::size_t repeat = packed[i + 1 + copy];
+        const std::size_t step = copy + repeat;
+        if (!writes_inside(o, step, limit, width)) {
+            break;
+        }
+        const __m256i value = _mm256_set1_epi8(static_cast<char>(packed[i + 2 + copy]));
+        kept = keep_on_avx2(kept, track + o, step);
+        copy_avx2(track + o, packed + i + 1, copy);
+        fill_avx2(track + o + copy, value, repeat);
+        i += 3 + copy;
+        o += step;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(saved), kept);
+    in = i;
+    out = o;
+    return width;
+}
+
+#undef KOVA_AVX512
+#undef KOVA_AVX2
+#endif
 
 // Decodes from the start, the interior first when `interior` is given.
 PackedDecode decode_from(std::span<const uint8_t> packed, std::span<uint8_t> track,
@@ -122,9 +239,10 @@ PackedDecode decode_from(std::span<const uint8_t> packed, std::span<uint8_t> tra
     std::size_t out = 0;
     std::size_t in = 0;
     PackedDecode result;
-    if (interior != nullptr) {
-        interior(packed.data(), end, track.data(), limit, in, out);
-    }
+    uint8_t kept[64];
+    const std::size_t kept_bytes =
+        interior != nullptr ? interior(packed.data(), end, track.data(), limit, in, out, kept) : 0;
+    const std::size_t interior_out = out;
 
     // Counts the run that starts at `run` and ends at `out` (already advanced): a run that
     // carries the track past its end stops the decoding.
@@ -180,22 +298,52 @@ PackedDecode decode_from(std::span<const uint8_t> packed, std::span<uint8_t> tra
             result.fault_offset = static_cast<uint32_t>(in);
         }
     }
+    // The bytes the interior's last pieces reached past what the data produced.
+    for (std::size_t at = out; at < std::min(interior_out + kept_bytes, limit); ++at) {
+        track[at] = kept[at - interior_out];
+    }
     result.produced = static_cast<uint32_t>(out);
     result.consumed = static_cast<uint32_t>(in);
     return result;
+}
+
+template <InteriorDecoder interior>
+PackedDecode decode_with(std::span<const uint8_t> packed, std::span<uint8_t> track,
+                         uint16_t track_bytes) {
+    return decode_from(packed, track, track_bytes, interior);
+}
+
+std::vector<NamedPackedDecoder> supported_decoders() {
+    std::vector<NamedPackedDecoder> decoders = {{"exact", decode_packed_exact}};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        decoders.push_back({"avx2", decode_with<decode_interior_avx2>});
+    }
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi")) {
+        decoders.push_back({"avx512", decode_with<decode_interior_avx512>});
+    }
+#endif
+    return decoders;
 }
 
 }  // namespace
 
 PackedDecode decode_packed(std::span<const uint8_t> packed, std::span<uint8_t> track,
                            uint16_t track_bytes) {
-    static const InteriorDecoder interior = interior_decoder();
-    return decode_from(packed, track, track_bytes, interior);
+    static const PackedDecoder fastest = packed_decoders().back().decoder;
+    return fastest(packed, track, track_bytes);
 }
 
 PackedDecode decode_packed_exact(std::span<const uint8_t> packed, std::span<uint8_t> track,
                                  uint16_t track_bytes) {
     return decode_from(packed, track, track_bytes, nullptr);
+}
+
+const std::vector<NamedPackedDecoder>& packed_decoders() {
+    static const std::vector<NamedPackedDecoder> decoders = supported_decoders();
+    return decoders;
 }
 
 }  // namespace kova

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace kova {
 
@@ -27,14 +28,27 @@ struct PackedDecode {
 // Decodes `packed` into `track`, writing only inside the first min(track_bytes, track.size())
 // bytes and reading only inside `packed`; every byte of `track` the runs do not produce keeps its
 // value. Decoding stops at the end of either side, as the program's reader does; the result tells
-// a checker how the data fitted, and the program ignores it.
+// a checker how the data fitted, and the program ignores it. Runs the fastest of
+// packed_decoders().
 PackedDecode decode_packed(std::span<const uint8_t> packed, std::span<uint8_t> track,
                            uint16_t track_bytes);
 
-// The same decoding, run by tests against decode_packed: every run taken one at a time with its
-// bounds tested, which decode_packed does only near the ends of the buffers and for malformed
-// data, and on processors without 512-bit vectors everywhere.
+// The same decoding with every run taken one at a time and its bounds tested, which the vector
+// decoders do only near the ends of the buffers and for malformed data.
 PackedDecode decode_packed_exact(std::span<const uint8_t> packed, std::span<uint8_t> track,
                                  uint16_t track_bytes);
+
+using PackedDecoder = PackedDecode (*)(std::span<const uint8_t> packed, std::span<uint8_t> track,
+                                       uint16_t track_bytes);
+
+struct NamedPackedDecoder {
+    const char* name;  // "exact", "avx2", "avx512"
+    PackedDecoder decoder;
+};
+
+// Every decoder this processor runs, slowest first; the last one is the one decode_packed runs.
+// Each gives what decode_packed_exact gives, byte for byte, on every input; tests and
+// benchmarks reach each by its name.
+const std::vector<NamedPackedDecoder>& packed_decoders();
 
 }  // namespace kova

@@ -10,21 +10,24 @@ namespace kova {
 // Packs tracks one after the other, keeping its work buffers from one track to the next.
 class PackedEncoder {
   public:
-    // The shortest packed data that decodes to exactly `track`, ending at the end of both. For a
-    // track of up to 9,216 bytes it is at most 9,216 + 2 x 37 bytes long, far below 18,432.
-    // Valid until the next call.
+    // The longest track pack takes: its positions and totals are worked on as 16-bit lanes.
+    static constexpr std::size_t max_track = 30000;
+
+    // The shortest packed data that decodes to exactly `track` (at most max_track bytes), ending
+    // at the end of both. For a track of up to 9,216 bytes it is at most 9,216 + 2 x 37 bytes
+    // long, far below 18,432. Valid until the next call.
     std::span<const uint8_t> pack(std::span<const uint8_t> track);
 
   private:
     // For each position i of the track: i and the fewest packed bytes that encode track[i..]
-    // when the next run is a copy run, and the counts of the best copy and repeat run from there.
-    std::vector<uint32_t> copy_total_;
-    std::vector<uint8_t> copy_count_;
-    std::vector<uint8_t> repeat_count_;
-    // For each end j of a copy run: j and the fewest packed bytes from j on when a repeat run
-    // follows, shifted up, with j itself below, so that the smallest key is the cheapest end,
-    // and of equally cheap ends the nearest.
-    std::vector<uint64_t> end_key_;
+    // when the next run is a copy run (copy_total_) or a repeat run (repeat_total_), with room
+    // before and behind for whole vectors.
+    std::vector<uint16_t> copy_total_;
+    std::vector<uint16_t> repeat_total_;
+    // For each total: the nearest position seen so far whose repeat total it is.
+    std::vector<uint16_t> nearest_end_;
+    // Bit i: track[i] equals track[i + 1].
+    std::vector<uint64_t> equal_next_;
     std::vector<uint8_t> packed_;
 };
 

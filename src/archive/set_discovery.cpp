@@ -2,6 +2,8 @@
 
 #include "archive/archive_file.h"
 #include "archive/archive_names.h"
+#include "run/archive_state.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {

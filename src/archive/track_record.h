@@ -1,7 +1,8 @@
 #pragma once
 // The track records behind an archive header, one per track in track order (cylinder 0 head 0,
-// cylinder 0 head 1, ...), and the sizes that bound them. Read for the program by
-// track_stream.h, for the checker by image_reader.h, written by archive_writer.h.
+// cylinder 0 head 1, ...), and the sizes that bound them. How a record is read is stated once,
+// in record_decoding.h, for the program's track stream and the checker's image reader alike;
+// written by archive_writer.h.
 //
 //   TrackRecord: 00h prefix (2 bytes, never interpreted), 02h encoding (1 byte), then the body:
 //     0 raw     track_bytes bytes

@@ -4,9 +4,10 @@
 #include <array>
 
 #include "archive/archive_file.h"
-#include "archive/packed_decoder.h"
-#include "archive/track_record.h"
+#include "archive/record_decoding.h"
 #include "platform/little_endian.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 namespace kova {
@@ -19,15 +20,11 @@ ReadOutcome read_field(Kova& kova, std::span<uint8_t> destination) {
         .outcome;
 }
 
-// Reads `length` packed bytes into packed_buffer. A length above the buffer is malformed: the
-// bytes beyond it are read and dropped, so that the next record is still found where the writer
-// put it.
-ReadOutcome read_packed_bytes(Kova& kova, std::size_t length) {
-    std::span<uint8_t> buffer(kova.archive.packed_buffer);
-    const std::size_t kept = std::min(length, buffer.size());
-    ReadOutcome outcome = read_field(kova, buffer.first(kept));
+// Reads `count` bytes that are never used, a piece at a time.
+ReadOutcome drop_bytes(Kova& kova, std::size_t count) {
     std::array<uint8_t, 512> dropped;
-    for (std::size_t left = length - kept; left > 0 && outcome == ReadOutcome::read;) {
+    ReadOutcome outcome = ReadOutcome::read;
+    for (std::size_t left = count; left > 0 && outcome == ReadOutcome::read;) {
         const std::size_t piece = std::min(left, dropped.size());
         outcome = read_field(kova, std::span(dropped).first(piece));
         left -= piece;
@@ -58,40 +55,37 @@ int read_track_record(Kova& kova) {
     if (outcome = read_field(kova, encoding); outcome != ReadOutcome::read) {
         return record_result(outcome);
     }
-
     const std::size_t track_bytes =
         std::min<std::size_t>(kova.diskette.track_bytes, archive.track_buffer.size());
-    std::span<uint8_t> track = std::span(archive.track_buffer).first(track_bytes);
-    switch (encoding[0]) {
-        case static_cast<uint8_t>(TrackEncoding::raw):
-            return record_result(read_field(kova, track));
-        case static_cast<uint8_t>(TrackEncoding::fill): {
-            std::array<uint8_t, 1> fill_byte;
-            if (outcome = read_field(kova, fill_byte); outcome != ReadOutcome::read) {
-                return record_result(outcome);
-            }
-            std::fill(track.begin(), track.end(), fill_byte[0]);
-            return 0;
+    RecordBody body = record_body(encoding[0], track_bytes);
+    if (body.length_bytes > 0) {
+        std::array<uint8_t, packed_length_bytes> length_field;
+        if (outcome = read_field(kova, length_field); outcome != ReadOutcome::read) {
+            return record_result(outcome);
         }
-        case static_cast<uint8_t>(TrackEncoding::packed): {
-            std::array<uint8_t, 2> length_bytes;
-            if (outcome = read_field(kova, length_bytes); outcome != ReadOutcome::read) {
-                return record_result(outcome);
-            }
-            const uint16_t packed_length = get_le16(length_bytes, 0);
-            if (read_packed_bytes(kova, packed_length) == ReadOutcome::gave_up) {
-                return 1;
-            }
-            const std::size_t kept =
-                std::min<std::size_t>(packed_length, archive.packed_buffer.size());
-            decode_packed(std::span(archive.packed_buffer).first(kept), track,
-                          static_cast<uint16_t>(track_bytes));
-            return 0;
-        }
-        default:
-            // Not an error: the record ends here and the track keeps the previous bytes.
-            return 0;
+        body = packed_record_body(length_field);
     }
+
+    // A record that makes the whole track is read into the track buffer itself (a fill byte
+    // into its first byte), packed data into packed_buffer.
+    const std::span<uint8_t> data =
+        (body.replaces_track() ? std::span<uint8_t>(archive.track_buffer)
+                               : std::span<uint8_t>(archive.packed_buffer))
+            .first(body.data_bytes);
+    outcome = read_field(kova, data);
+    if (outcome == ReadOutcome::read) {
+        outcome = drop_bytes(kova, body.dropped_bytes);
+    }
+    if (outcome == ReadOutcome::gave_up) {
+        return 1;
+    }
+    // Packed data that met the end of the file is decoded from packed_buffer as it stands; a raw
+    // track keeps what its read left, a fill byte that never came fills nothing.
+    if (outcome == ReadOutcome::passed_at_end && body.replaces_track()) {
+        return 0;
+    }
+    decode_record(body, data, std::span(archive.track_buffer).first(track_bytes));
+    return 0;
 }
 
 }  // namespace kova

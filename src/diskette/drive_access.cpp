@@ -1,6 +1,7 @@
 #include "diskette/drive_access.h"
 
 #include "platform/little_endian.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -4,7 +4,10 @@
 #include "diskette/media.h"
 #include "diskette/written_diskettes.h"
 #include "platform/little_endian.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 
@@ -72,7 +75,7 @@ const MediaGeometry* match_diskette(Kova& kova) {
 int identify_diskette(Kova& kova) {
     for (;;) {
         if (read_sector(kova, 0) != 0) {
-            note_ending(kova,
+            note_ending(kova.frame.ending,
                         {EndingCause::diskette_unreadable, "", kova.frame.target_drive_letter, 0});
             return 1;
         }
@@ -90,10 +93,10 @@ int identify_diskette(Kova& kova) {
                              : match == nullptr ? msg_drive_access_error
                                                 : msg_wrong_diskette_type;
         if (written) {
-            note_ending(kova, {EndingCause::diskette_written_already, "",
-                               kova.frame.target_drive_letter, 0, 0});
+            note_ending(kova.frame.ending, {EndingCause::diskette_written_already, "",
+                                            kova.frame.target_drive_letter, 0, 0});
         }
-        if (message_dialog(kova, block) == dialog_esc) {
+        if (message_dialog(kova.screen, block) == dialog_esc) {
             return 1;
         }
     }

@@ -4,7 +4,10 @@
 #include "diskette/clearing_plan.h"
 #include "diskette/drive_access.h"
 #include "diskette/fat_area.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {
@@ -44,7 +47,7 @@ void invalidate_diskette(Kova& kova) {
             return write_sectors(kova, static_cast<uint16_t>(first), data) == 0;
         });
     if (!outcome.made_unusable() && state.tracks_written > 0) {
-        note_ending(kova,
+        note_ending(kova.frame.ending,
                     {EndingCause::not_made_unusable, kova.frame.archive_path,
                      kova.frame.target_drive_letter, 0, kova.archive.data_header.disk_number()});
     }

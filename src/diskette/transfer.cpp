@@ -10,11 +10,15 @@
 #include "diskette/invalidate.h"
 #include "diskette/media.h"
 #include "diskette/written_diskettes.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 #include "screen/rectangles.h"
 #include "screen/screen.h"
+#include "screen/screen_kit.h"
 #include "screen/text_line.h"
 
 namespace kova {
@@ -36,16 +40,17 @@ TrackRequest track_request(Kova& kova, uint16_t cylinder, uint16_t head, uint16_
 // up, it may end the run with nothing said but the dialog's words on the drive.
 void drive_failure(Kova& kova) {
     invalidate_diskette(kova);
-    if (message_dialog(kova, msg_drive_access_error) == dialog_enter) {
+    if (message_dialog(kova.screen, msg_drive_access_error) == dialog_enter) {
         kova.frame.retry_disk = flag_on;
     } else {
-        note_ending(kova, {EndingCause::drive_failed, "", kova.frame.target_drive_letter, 0});
+        note_ending(kova.frame.ending,
+                    {EndingCause::drive_failed, "", kova.frame.target_drive_letter, 0});
     }
 }
 
 // A failure of the track layout calls, which leave the diskette as it is.
 int geometry_failure(Kova& kova) {
-    if (message_dialog(kova, msg_drive_access_error) == dialog_enter) {
+    if (message_dialog(kova.screen, msg_drive_access_error) == dialog_enter) {
         kova.frame.retry_disk = flag_on;
     }
     return 1;
@@ -73,6 +78,7 @@ void clear_first_track(Kova& kova) {
 }
 
 int transfer_image(Kova& kova, Image image) {
+    Screen& screen = kova.screen;
     // The data image is only passed over when the label images alone are wanted.
     const bool writing = image == Image::label || kova.frame.labels_only == flag_off;
     const ArchiveHeader& header =
@@ -91,13 +97,13 @@ int transfer_image(Kova& kova, Image image) {
     kova.diskette.tracks_written = 0;
 
     if (image == Image::label) {
-        set_cursor(kova, 18, 23);
-        console_write(kova, format_text_line(kova, "Transferring LASER LABEL disk #%d...",
-                                             header.disk_number()));
+        set_cursor(screen, 18, 23);
+        console_write(screen, format_text_line(screen, "Transferring LASER LABEL disk #%d...",
+                                               header.disk_number()));
     } else if (writing) {
-        set_cursor(kova, 18, 23);
-        console_write(kova, format_text_line(kova, "Transferring diskette #%d of %d...",
-                                             header.disk_number(), header.disk_count()));
+        set_cursor(screen, 18, 23);
+        console_write(screen, format_text_line(screen, "Transferring diskette #%d of %d...",
+                                               header.disk_number(), header.disk_count()));
     }
     if (set_drive_geometry(kova, drive, geometry.sectors_per_track) != 0) {
         return geometry_failure(kova);
@@ -152,7 +158,7 @@ int transfer_image(Kova& kova, Image image) {
                 clear_first_track(kova);
             }
         }
-        if (message_dialog(kova, msg_checksum_error) == dialog_esc) {
+        if (message_dialog(screen, msg_checksum_error) == dialog_esc) {
             return 1;
         }
     }
@@ -164,15 +170,16 @@ int transfer_image(Kova& kova, Image image) {
     } else if (writing && sum == header.stored_checksum()) {
         note_written_diskette(kova, boot_sector, first_track_sum);
     }
-    clear_window(kova, drive_box, kova.ui.attr_reverse);
+    clear_window(screen, drive_box, screen.attr_reverse);
     return 0;
 }
 
 }  // namespace
 
 int write_image_track(Kova& kova, uint16_t cylinder, uint16_t head) {
-    set_cursor(kova, 19, 29);
-    console_write(kova, format_text_line(kova, "cylinder %2d - head %d", cylinder, head));
+    Screen& screen = kova.screen;
+    set_cursor(screen, 19, 29);
+    console_write(screen, format_text_line(screen, "cylinder %2d - head %d", cylinder, head));
     if (write_track(kova, track_request(kova, cylinder, head, track_buffer_segment)) != 0) {
         drive_failure(kova);
         return 1;

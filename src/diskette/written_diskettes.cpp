@@ -5,6 +5,7 @@
 #include "archive/checksum.h"
 #include "diskette/drive_access.h"
 #include "diskette/media.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -6,7 +6,11 @@
 #include "diskette/identify.h"
 #include "diskette/transfer.h"
 #include "frame/finish.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
+#include "run/ui_state.h"
 #include "ui/diskette_prompt.h"
 #include "ui/set_screen.h"
 

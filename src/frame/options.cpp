@@ -3,6 +3,7 @@
 #include "frame/finish.h"
 #include "platform/ascii_case.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {
@@ -32,7 +33,7 @@ void parse_options(Kova& kova, const std::vector<std::string>& arguments) {
             char letter = argument.size() > 3 ? upper_ascii(argument[3]) : '\0';
             frame.target_drive_letter = letter;
             if (letter != 'A' && letter != 'B') {
-                note_ending(kova, {EndingCause::bad_drive_letter, argument, 0, 0});
+                note_ending(frame.ending, {EndingCause::bad_drive_letter, argument, 0, 0});
                 finish(kova, 1);
             }
             enter_single_file_mode(frame);

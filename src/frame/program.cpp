@@ -8,11 +8,13 @@
 #include "frame/options.h"
 #include "frame/startup.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "screen/dialogs.h"
 #include "screen/messages.h"
 #include "screen/rectangles.h"
 #include "screen/screen.h"
+#include "screen/screen_kit.h"
 
 namespace kova {
 
@@ -31,23 +33,24 @@ int run_program(Platform& platform, const std::vector<std::string>& arguments, E
 
 void program_entry(Kova& kova, const std::vector<std::string>& arguments) {
     startup(kova);
-    UiState& ui = kova.ui;
-    clear_screen(kova, ui.attr_normal);
-    draw_box(kova, full_screen, ui.attr_normal);
-    show_block(kova, msg_title_bar, ui.attr_reverse);
+    Screen& screen = kova.screen;
+    clear_screen(screen, screen.attr_normal);
+    draw_box(screen, full_screen, screen.attr_normal);
+    show_block(screen, msg_title_bar, screen.attr_reverse);
     parse_options(kova, arguments);
     if (find_archive_set(kova) != 0) {
         // The alert speaks of the current directory, not of the name given with /F:.
         if (kova.frame.single_file_mode != flag_off) {
-            note_ending(kova, {EndingCause::archive_not_found, kova.frame.archive_path, 0, 0});
+            note_ending(kova.frame.ending,
+                        {EndingCause::archive_not_found, kova.frame.archive_path, 0, 0});
         }
-        esc_only_dialog(kova, msg_no_archive_files);
+        esc_only_dialog(screen, msg_no_archive_files);
         finish(kova, 1);
     }
-    show_block(kova, msg_status_enter_esc, ui.attr_normal);
-    cursor_hide(kova);
+    show_block(screen, msg_status_enter_esc, screen.attr_normal);
+    cursor_hide(screen);
     int8_t result = kova.frame.single_file_mode != flag_off ? run_single(kova) : run_set(kova);
-    cursor_show(kova);
+    cursor_show(screen);
     finish(kova, result);
 }
 

@@ -1,6 +1,7 @@
 #include "frame/startup.h"
 
 #include "frame/break_handling.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -18,8 +19,8 @@ void startup(Kova& kova) {
     install_break_handlers(kova);
     kova.frame.saved_break_flag = get_break_flag(kova);
     set_break_flag(kova, 0);
-    init_video(kova);
-    init_keyboard(kova);
+    init_video(kova.screen);
+    init_keyboard(kova.screen);
     kova.frame.single_file_mode = flag_off;
 }
 

@@ -8,8 +8,6 @@
 
 namespace kova {
 
-struct Kova;
-
 enum class EndingCause : uint8_t {
     none,
     bad_drive_letter,     // /D: named no drive A or B; `name` is the argument
@@ -36,8 +34,9 @@ struct EndingNote {
     uint16_t disk_number = 0;
 };
 
-// Notes why the run may end unexplained; a later note replaces an earlier one, but for a
-// diskette that could not be made unusable, which the user must hear of whatever came after.
-void note_ending(Kova& kova, EndingNote note);
+// Notes in `ending` (the run's, in FrameState) why the run may end unexplained; a later note
+// replaces an earlier one, but for a diskette that could not be made unusable, which the user
+// must hear of whatever came after.
+void note_ending(EndingNote& ending, EndingNote note);
 
 }  // namespace kova

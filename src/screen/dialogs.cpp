@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/rectangles.h"
 #include "screen/screen.h"
+#include "screen/screen_kit.h"
 
 namespace kova {
 namespace {
@@ -15,60 +15,60 @@ constexpr Rect dialog_window{10, 8, 22, 69};
 
 constexpr uint8_t end_of_block = 0xFF;
 
-void draw_dialog_window(Kova& kova) {
-    clear_window(kova, dialog_window, kova.ui.attr_alert);
-    draw_box(kova, dialog_window, kova.ui.attr_alert);
+void draw_dialog_window(Screen& screen) {
+    clear_window(screen, dialog_window, screen.attr_alert);
+    draw_box(screen, dialog_window, screen.attr_alert);
 }
 
 }  // namespace
 
-void show_block(Kova& kova, MessageBlock block, uint8_t attribute) {
+void show_block(Screen& screen, MessageBlock block, uint8_t attribute) {
     for (const MessageLine& line : block) {
         if (line.row == end_of_block) {
             return;
         }
-        set_cursor(kova, line.row, line.column);
-        write_text(kova, line.text, attribute);
+        set_cursor(screen, line.row, line.column);
+        write_text(screen, line.text, attribute);
     }
 }
 
-int wait_enter_or_esc(Kova& kova) {
+int wait_enter_or_esc(Screen& screen) {
     for (;;) {
-        uint8_t character = key_char(read_key(kova));
+        uint8_t character = key_char(read_key(screen));
         if (character == key_esc || character == key_enter) {
             return character;
         }
-        beep(kova);
+        beep(screen);
     }
 }
 
-int message_dialog(Kova& kova, MessageBlock block) {
-    bool was_visible = cursor_visible(kova) != 0;
+int message_dialog(Screen& screen, MessageBlock block) {
+    bool was_visible = cursor_visible(screen) != 0;
     if (was_visible) {
-        cursor_hide(kova);
+        cursor_hide(screen);
     }
-    show_block(kova, msg_status_blank, kova.ui.attr_normal);
-    SavedWindow saved = save_window(kova, dialog_window);
-    draw_dialog_window(kova);
-    show_block(kova, block, kova.ui.attr_alert);
-    show_block(kova, msg_keys_enter_esc, kova.ui.attr_alert);
-    int result = wait_enter_or_esc(kova);
-    restore_window(kova, dialog_window, std::move(saved));
+    show_block(screen, msg_status_blank, screen.attr_normal);
+    SavedWindow saved = save_window(screen, dialog_window);
+    draw_dialog_window(screen);
+    show_block(screen, block, screen.attr_alert);
+    show_block(screen, msg_keys_enter_esc, screen.attr_alert);
+    int result = wait_enter_or_esc(screen);
+    restore_window(screen, dialog_window, std::move(saved));
     if (was_visible) {
-        cursor_show(kova);
+        cursor_show(screen);
     }
     return result;
 }
 
-void esc_only_dialog(Kova& kova, MessageBlock block) {
-    cursor_hide(kova);
-    draw_dialog_window(kova);
-    show_block(kova, block, kova.ui.attr_alert);
-    show_block(kova, msg_keys_exit, kova.ui.attr_alert);
-    while (key_char(read_key(kova)) != key_esc) {
-        beep(kova);
+void esc_only_dialog(Screen& screen, MessageBlock block) {
+    cursor_hide(screen);
+    draw_dialog_window(screen);
+    show_block(screen, block, screen.attr_alert);
+    show_block(screen, msg_keys_exit, screen.attr_alert);
+    while (key_char(read_key(screen)) != key_esc) {
+        beep(screen);
     }
-    cursor_show(kova);
+    cursor_show(screen);
 }
 
 }  // namespace kova

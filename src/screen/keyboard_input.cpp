@@ -1,6 +1,6 @@
 #include "screen/keyboard_input.h"
 
-#include "run/kova.h"
+#include "screen/screen_kit.h"
 
 namespace kova {
 namespace {
@@ -9,17 +9,16 @@ constexpr uint8_t enhanced_keyboard_bit = 0x10;
 
 }  // namespace
 
-void init_keyboard(Kova& kova) {
-    kova.ui.enhanced_keyboard =
-        (kova.platform.keyboard.status_flags() & enhanced_keyboard_bit) != 0;
+void init_keyboard(Screen& screen) {
+    screen.enhanced_keyboard = (screen.keyboard.status_flags() & enhanced_keyboard_bit) != 0;
 }
 
-KeyCode read_key(Kova& kova) {
-    return kova.platform.keyboard.read_keystroke(kova.ui.enhanced_keyboard);
+KeyCode read_key(Screen& screen) {
+    return screen.keyboard.read_keystroke(screen.enhanced_keyboard);
 }
 
-int key_waiting(Kova& kova) {
-    return kova.platform.keyboard.keystroke_waiting(kova.ui.enhanced_keyboard) ? 1 : 0;
+int key_waiting(Screen& screen) {
+    return screen.keyboard.keystroke_waiting(screen.enhanced_keyboard) ? 1 : 0;
 }
 
 }  // namespace kova

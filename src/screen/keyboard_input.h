@@ -5,7 +5,7 @@
 
 namespace kova {
 
-struct Kova;
+struct Screen;
 
 using KeyCode = uint16_t;  // scan code high, character low
 
@@ -33,10 +33,10 @@ inline bool is_cancel_key(KeyCode key) {
 
 // Chooses the enhanced keyboard functions when the keyboard flags say an enhanced keyboard is
 // there (bit 4), else the standard ones, for read_key and key_waiting.
-void init_keyboard(Kova& kova);
+void init_keyboard(Screen& screen);
 // Waits for a key and takes it out of the keyboard buffer.
-KeyCode read_key(Kova& kova);
+KeyCode read_key(Screen& screen);
 // 1 when a key waits in the keyboard buffer (it stays there), 0 when none does.
-int key_waiting(Kova& kova);
+int key_waiting(Screen& screen);
 
 }  // namespace kova

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "run/kova.h"
+#include "screen/screen_kit.h"
 
 namespace kova {
 namespace {
@@ -28,8 +28,8 @@ uint16_t segment_for_mode(uint8_t mode) {
     return mode == mono_mode ? mono_segment : colour_segment;
 }
 
-uint8_t active_page(Kova& kova) {
-    return kova.platform.video.get_mode().page;
+uint8_t active_page(Screen& screen) {
+    return screen.video.get_mode().page;
 }
 
 // The text screen buffer with its row length. Writes outside the buffer are dropped rather than
@@ -58,13 +58,13 @@ class CellWriter {
     int row_cells_;
 };
 
-CellWriter direct_cells(Kova& kova, int row_cells) {
-    return CellWriter(kova.platform.video.text_buffer(kova.ui.video_segment.segment), row_cells);
+CellWriter direct_cells(Screen& screen, int row_cells) {
+    return CellWriter(screen.video.text_buffer(screen.video_segment.segment), row_cells);
 }
 
-void set_cursor_hidden(Kova& kova, bool hidden) {
-    Video& video = kova.platform.video;
-    Video::Cursor cursor = video.get_cursor(active_page(kova));
+void set_cursor_hidden(Screen& screen, bool hidden) {
+    Video& video = screen.video;
+    Video::Cursor cursor = video.get_cursor(active_page(screen));
     uint8_t start = hidden ? cursor.start_line | cursor_off_bit
                            : cursor.start_line & static_cast<uint8_t>(~cursor_off_bit);
     video.set_cursor_type(start, cursor.end_line);
@@ -77,50 +77,49 @@ std::string_view up_to_nul(std::string_view text) {
 
 }  // namespace
 
-void init_video(Kova& kova) {
-    Video& video = kova.platform.video;
-    UiState& ui = kova.ui;
-    ui.attr_normal = 0x07;
-    ui.attr_alert = 0x70;
-    ui.attr_reverse = 0x70;
+void init_video(Screen& screen) {
+    Video& video = screen.video;
+    screen.attr_normal = 0x07;
+    screen.attr_alert = 0x70;
+    screen.attr_reverse = 0x70;
 
     Video::Mode mode = video.get_mode();
-    ui.screen_cols = mode.columns;
-    ui.video_segment = {0, segment_for_mode(mode.mode)};
-    ui.attr_initial = video.read_char_attr(mode.page).attribute;
+    screen.screen_cols = mode.columns;
+    screen.video_segment = {0, segment_for_mode(mode.mode)};
+    screen.attr_initial = video.read_char_attr(mode.page).attribute;
 
     if (video.ega_information(ega_query) != ega_query) {
-        ui.screen_rows = static_cast<int16_t>(video.font_rows_minus_one() + 1);
+        screen.screen_rows = static_cast<int16_t>(video.font_rows_minus_one() + 1);
         if (mode.mode != mono_mode) {
-            ui.attr_normal = 0x1F;
-            ui.attr_alert = 0x4F;
+            screen.attr_normal = 0x1F;
+            screen.attr_alert = 0x4F;
         }
     } else {
-        ui.screen_rows = 25;
+        screen.screen_rows = 25;
     }
 }
 
-int cursor_visible(Kova& kova) {
-    Video::Cursor cursor = kova.platform.video.get_cursor(active_page(kova));
+int cursor_visible(Screen& screen) {
+    Video::Cursor cursor = screen.video.get_cursor(active_page(screen));
     return (cursor.start_line & cursor_off_bit) == 0 ? 1 : 0;
 }
 
-void cursor_show(Kova& kova) {
-    set_cursor_hidden(kova, false);
+void cursor_show(Screen& screen) {
+    set_cursor_hidden(screen, false);
 }
 
-void cursor_hide(Kova& kova) {
-    set_cursor_hidden(kova, true);
+void cursor_hide(Screen& screen) {
+    set_cursor_hidden(screen, true);
 }
 
-void set_cursor(Kova& kova, int row, int column) {
-    kova.platform.video.set_cursor_position(active_page(kova), static_cast<uint8_t>(row),
-                                            static_cast<uint8_t>(column));
+void set_cursor(Screen& screen, int row, int column) {
+    screen.video.set_cursor_position(active_page(screen), static_cast<uint8_t>(row),
+                                     static_cast<uint8_t>(column));
 }
 
-void write_text(Kova& kova, std::string_view text, uint8_t attribute) {
-    Video& video = kova.platform.video;
-    uint8_t page = active_page(kova);
+void write_text(Screen& screen, std::string_view text, uint8_t attribute) {
+    Video& video = screen.video;
+    uint8_t page = active_page(screen);
     Video::Cursor cursor = video.get_cursor(page);
     uint8_t column = cursor.column;
     for (char character : up_to_nul(text)) {
@@ -129,30 +128,30 @@ void write_text(Kova& kova, std::string_view text, uint8_t attribute) {
     }
 }
 
-void write_char(Kova& kova, uint8_t character, uint8_t attribute) {
+void write_char(Screen& screen, uint8_t character, uint8_t attribute) {
     if (character == 0) {
         return;
     }
-    kova.platform.video.write_char_attr(active_page(kova), character, attribute, 1);
+    screen.video.write_char_attr(active_page(screen), character, attribute, 1);
 }
 
-void clear_window(Kova& kova, Rect window, uint8_t attribute) {
-    kova.platform.video.scroll_up(
-        0, attribute, static_cast<uint8_t>(window.top), static_cast<uint8_t>(window.left),
-        static_cast<uint8_t>(window.bottom), static_cast<uint8_t>(window.right));
+void clear_window(Screen& screen, Rect window, uint8_t attribute) {
+    screen.video.scroll_up(0, attribute, static_cast<uint8_t>(window.top),
+                           static_cast<uint8_t>(window.left), static_cast<uint8_t>(window.bottom),
+                           static_cast<uint8_t>(window.right));
 }
 
-void clear_screen(Kova& kova, uint8_t attribute) {
-    clear_window(kova, {0, 0, kova.ui.screen_rows - 1, kova.ui.screen_cols - 1}, attribute);
+void clear_screen(Screen& screen, uint8_t attribute) {
+    clear_window(screen, {0, 0, screen.screen_rows - 1, screen.screen_cols - 1}, attribute);
 }
 
-void draw_box(Kova& kova, Rect box, uint8_t attribute) {
+void draw_box(Screen& screen, Rect box, uint8_t attribute) {
     // Copies, not a structured binding: clang 14 lets no lambda capture one.
     const int top = box.top;
     const int left = box.left;
     const int bottom = box.bottom;
     const int right = box.right;
-    CellWriter cells = direct_cells(kova, fixed_row_cells);
+    CellWriter cells = direct_cells(screen, fixed_row_cells);
     auto edge_row = [&](int row, uint8_t first, uint8_t last) {
         cells.put(row, left, first, attribute);
         for (int column = left + 1; column < right; ++column) {
@@ -168,24 +167,24 @@ void draw_box(Kova& kova, Rect box, uint8_t attribute) {
     edge_row(bottom, box_bottom_left, box_bottom_right);
 }
 
-SavedWindow save_window(Kova& kova, Rect window) {
+SavedWindow save_window(Screen& screen, Rect window) {
     const auto [top, left, bottom, right] = window;
-    CellWriter cells = direct_cells(kova, kova.ui.screen_cols);
+    CellWriter cells = direct_cells(screen, screen.screen_cols);
     SavedWindow saved;
     saved.reserve(static_cast<std::size_t>(bottom - top + 1) * (right - left + 1) * 2);
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
             const uint8_t* cell = cells.at(row, column);
             saved.push_back(cell ? cell[0] : blank);
-            saved.push_back(cell ? cell[1] : kova.ui.attr_initial);
+            saved.push_back(cell ? cell[1] : screen.attr_initial);
         }
     }
     return saved;
 }
 
-void restore_window(Kova& kova, Rect window, SavedWindow saved) {
+void restore_window(Screen& screen, Rect window, SavedWindow saved) {
     const auto [top, left, bottom, right] = window;
-    CellWriter cells = direct_cells(kova, kova.ui.screen_cols);
+    CellWriter cells = direct_cells(screen, screen.screen_cols);
     std::size_t next = 0;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right && next + 2 <= saved.size(); ++column) {
@@ -196,9 +195,9 @@ void restore_window(Kova& kova, Rect window, SavedWindow saved) {
     // `saved` is released here.
 }
 
-void show_text_panel(Kova& kova, Rect panel, std::string_view text) {
+void show_text_panel(Screen& screen, Rect panel, std::string_view text) {
     const auto [top, left, bottom, right] = panel;
-    Video& video = kova.platform.video;
+    Video& video = screen.video;
     CellWriter cells(video.text_buffer(segment_for_mode(video.get_mode().mode)), fixed_row_cells);
     text = up_to_nul(text);
     std::size_t next = 0;
@@ -222,8 +221,8 @@ void show_text_panel(Kova& kova, Rect panel, std::string_view text) {
     }
 }
 
-void console_write(Kova& kova, std::string_view text) {
-    Video& video = kova.platform.video;
+void console_write(Screen& screen, std::string_view text) {
+    Video& video = screen.video;
     for (char character : up_to_nul(text)) {
         if (character == '\n') {
             video.console_output('\r');
@@ -232,8 +231,8 @@ void console_write(Kova& kova, std::string_view text) {
     }
 }
 
-void beep(Kova& kova) {
-    kova.platform.video.console_output(0x07);
+void beep(Screen& screen) {
+    screen.video.console_output(0x07);
 }
 
 }  // namespace kova

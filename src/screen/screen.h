@@ -11,41 +11,41 @@
 
 namespace kova {
 
-struct Kova;
+struct Screen;
 
 using SavedWindow = std::vector<uint8_t>;  // character then attribute of every cell, row by row
 
 // Reads the video mode and sets up the screen state: rows, columns, text buffer segment, the
 // initial attribute, and the attributes of colour or monochrome.
-void init_video(Kova& kova);
+void init_video(Screen& screen);
 // 1 when the cursor shows, 0 when it is hidden.
-int cursor_visible(Kova& kova);
+int cursor_visible(Screen& screen);
 // Shows the cursor with the scan lines it has.
-void cursor_show(Kova& kova);
+void cursor_show(Screen& screen);
 // Hides the cursor, keeping its scan lines.
-void cursor_hide(Kova& kova);
+void cursor_hide(Screen& screen);
 // Moves the cursor of the active page.
-void set_cursor(Kova& kova, int row, int column);
+void set_cursor(Screen& screen, int row, int column);
 // Writes `text` up to its first NUL from the cursor with `attribute`, moving the cursor along.
-void write_text(Kova& kova, std::string_view text, uint8_t attribute);
+void write_text(Screen& screen, std::string_view text, uint8_t attribute);
 // Writes one character at the cursor with `attribute`; the cursor stays. NUL writes nothing.
-void write_char(Kova& kova, uint8_t character, uint8_t attribute);
+void write_char(Screen& screen, uint8_t character, uint8_t attribute);
 // Blanks every cell of `window` with `attribute`.
-void clear_window(Kova& kova, Rect window, uint8_t attribute);
+void clear_window(Screen& screen, Rect window, uint8_t attribute);
 // Blanks every cell of the screen as the mode reports it with `attribute`.
-void clear_screen(Kova& kova, uint8_t attribute);
+void clear_screen(Screen& screen, uint8_t attribute);
 // Draws a double-line frame on the edge of `box` with `attribute`; the inside is left alone.
-void draw_box(Kova& kova, Rect box, uint8_t attribute);
+void draw_box(Screen& screen, Rect box, uint8_t attribute);
 // The cells of `window`, for restore_window; cells off the screen are kept as blanks.
-SavedWindow save_window(Kova& kova, Rect window);
+SavedWindow save_window(Screen& screen, Rect window);
 // Puts back the cells that save_window kept of `window`, and releases them.
-void restore_window(Kova& kova, Rect window, SavedWindow saved);
+void restore_window(Screen& screen, Rect window, SavedWindow saved);
 // Shows `text` (up to its first NUL) line by line in `panel`, black on grey: lines cut at the
 // right edge, the rest of each row and the rows below the text blank.
-void show_text_panel(Kova& kova, Rect panel, std::string_view text);
+void show_text_panel(Screen& screen, Rect panel, std::string_view text);
 // Writes `text` up to its first NUL through DOS console output, LF as CR LF.
-void console_write(Kova& kova, std::string_view text);
+void console_write(Screen& screen, std::string_view text);
 // Sounds the bell through DOS console output.
-void beep(Kova& kova);
+void beep(Screen& screen);
 
 }  // namespace kova

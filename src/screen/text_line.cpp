@@ -3,12 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "run/kova.h"
+#include "screen/screen_kit.h"
 
 namespace kova {
 
-const std::string& format_text_line(Kova& kova, const char* format, ...) {
-    std::string& line = kova.ui.text_line;
+const std::string& format_text_line(Screen& screen, const char* format, ...) {
+    std::string& line = screen.text_line;
     va_list arguments;
     va_start(arguments, format);
     va_list measuring;

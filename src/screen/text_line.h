@@ -6,10 +6,10 @@
 
 namespace kova {
 
-struct Kova;
+struct Screen;
 
-// Formats like printf into kova.ui.text_line and returns it.
-const std::string& format_text_line(Kova& kova, const char* format, ...)
+// Formats like printf into screen.text_line and returns it.
+const std::string& format_text_line(Screen& screen, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 }  // namespace kova

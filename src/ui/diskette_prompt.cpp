@@ -7,12 +7,17 @@
 #include "diskette/identify.h"
 #include "diskette/media.h"
 #include "diskette/transfer.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
+#include "run/ui_state.h"
 #include "screen/dialogs.h"
 #include "screen/keyboard_input.h"
 #include "screen/rectangles.h"
 #include "screen/screen.h"
+#include "screen/screen_kit.h"
 #include "screen/text_line.h"
 #include "ui/drive_rules.h"
 #include "ui/label_printing.h"
@@ -30,35 +35,38 @@ constexpr Rect label_area{3, 3, 15, 77};
 // Draws the label text in the layout of the data image's media type and leaves the cursor at
 // the heading's place: 3.5-inch labels get eleven rows, 5.25-inch labels eight.
 void draw_label(Kova& kova, const std::string& label_text) {
+    Screen& screen = kova.screen;
     const unsigned media_type = kova.archive.data_header.media_type();
     const bool three_and_a_half = media_type == 3 || media_type == 4;
     const int top = three_and_a_half ? 4 : 5;
     const int bottom = three_and_a_half ? 14 : 12;
-    clear_window(kova, {top, 8, bottom, 69}, kova.ui.attr_reverse);
-    show_text_panel(kova, {top, 9, bottom, 69}, label_text);
-    set_cursor(kova, top - 1, 8);
+    clear_window(screen, {top, 8, bottom, 69}, screen.attr_reverse);
+    show_text_panel(screen, {top, 9, bottom, 69}, label_text);
+    set_cursor(screen, top - 1, 8);
 }
 
 // The drive box with its first line; the second line is left to the caller.
 void draw_drive_box(Kova& kova, const std::string& first_line) {
-    clear_window(kova, drive_box, kova.ui.attr_normal);
-    draw_box(kova, drive_box, kova.ui.attr_reverse);
-    set_cursor(kova, 18, 24);
-    console_write(kova, first_line);
-    set_cursor(kova, 19, 24);
+    Screen& screen = kova.screen;
+    clear_window(screen, drive_box, screen.attr_normal);
+    draw_box(screen, drive_box, screen.attr_reverse);
+    set_cursor(screen, 18, 24);
+    console_write(screen, first_line);
+    set_cursor(screen, 19, 24);
 }
 
 // Keys typed before the prompt appeared must not answer it.
 void discard_typed_ahead(Kova& kova) {
-    while (key_waiting(kova) != 0) {
-        read_key(kova);
+    while (key_waiting(kova.screen) != 0) {
+        read_key(kova.screen);
     }
 }
 
 // The end of a prompt that was answered: the drive box is emptied for the transfer.
 int end_prompt(Kova& kova) {
-    clear_window(kova, drive_box.inside(), kova.ui.attr_normal);
-    show_block(kova, msg_status_blank, kova.ui.attr_normal);
+    Screen& screen = kova.screen;
+    clear_window(screen, drive_box.inside(), screen.attr_normal);
+    show_block(screen, msg_status_blank, screen.attr_normal);
     return 0;
 }
 
@@ -71,56 +79,57 @@ std::string media_text(Kova& kova) {
 int prompt_for_diskette(Kova& kova, uint16_t& number) {
     FrameState& frame = kova.frame;
     UiState& ui = kova.ui;
+    Screen& screen = kova.screen;
     const ArchiveHeader& header = kova.archive.data_header;
     const unsigned media_type = header.media_type();
     const unsigned type_a = cmos_drive_type(kova, 'A');
     const unsigned type_b = cmos_drive_type(kova, 'B');
 
-    clear_window(kova, label_area, ui.attr_normal);
+    clear_window(screen, label_area, screen.attr_normal);
     draw_label(kova, header.label_text());
     const char chosen = automatic_drive(type_a, type_b, media_type);
     if (chosen == 0) {
         // The alert does not say which drive type would do.
-        note_ending(kova,
+        note_ending(frame.ending,
                     {EndingCause::no_compatible_drive, "", 0, static_cast<uint16_t>(media_type)});
-        esc_only_dialog(kova, msg_no_compatible_drive);
+        esc_only_dialog(screen, msg_no_compatible_drive);
         return 1;
     }
     frame.target_drive_letter = chosen;
-    console_write(kova,
-                  format_text_line(
-                      kova, "The label on diskette #%d should appear exactly as follows:", number));
+    console_write(
+        screen, format_text_line(
+                    screen, "The label on diskette #%d should appear exactly as follows:", number));
     const bool paging = ui.transfer_all == flag_off && frame.single_file_mode == flag_off;
-    show_block(kova, paging ? msg_status_print_page : msg_status_print, ui.attr_normal);
-    draw_drive_box(kova, format_text_line(kova, "To create diskette #%d, insert a", number));
+    show_block(screen, paging ? msg_status_print_page : msg_status_print, screen.attr_normal);
+    draw_drive_box(kova, format_text_line(screen, "To create diskette #%d, insert a", number));
     const std::string& second_line =
-        format_text_line(kova, "%s diskette in drive [X].", media_text(kova).c_str());
-    console_write(kova, second_line);
+        format_text_line(screen, "%s diskette in drive [X].", media_text(kova).c_str());
+    console_write(screen, second_line);
     // The letter goes on the X of "[X]".
     const int letter_column = 21 + static_cast<int>(second_line.size());
     discard_typed_ahead(kova);
 
     auto show_letter = [&] {
-        set_cursor(kova, 19, letter_column);
-        write_char(kova, static_cast<uint8_t>(frame.target_drive_letter), ui.attr_reverse);
+        set_cursor(screen, 19, letter_column);
+        write_char(screen, static_cast<uint8_t>(frame.target_drive_letter), screen.attr_reverse);
         kova.diskette.target_drive_index = static_cast<uint8_t>(frame.target_drive_letter - 'A');
     };
     auto fit_of = [&](char letter) {
         return drive_fit(letter == 'A' ? type_a : type_b, media_type);
     };
     auto warning_accepted_by_user = [&] {
-        return message_dialog(kova, msg_low_density_warning) == dialog_enter;
+        return message_dialog(screen, msg_low_density_warning) == dialog_enter;
     };
 
     if (frame.single_file_mode != flag_off) {
         show_letter();
         return end_prompt(kova);
     }
-    cursor_show(kova);
+    cursor_show(screen);
     bool warning_accepted = false;
     for (;;) {
         show_letter();
-        KeyCode key = read_key(kova);
+        KeyCode key = read_key(screen);
         if (abort_requested) {
             return 1;
         }
@@ -132,7 +141,7 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
             const char letter = (c == 'A' || c == 'a') ? 'A' : 'B';
             const DriveFit fit = fit_of(letter);
             if (!fit.takes) {
-                beep(kova);
+                beep(screen);
             } else {
                 if (fit.needs_warning) {
                     if (!warning_accepted_by_user()) {
@@ -144,11 +153,11 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
             }
             if (warning_accepted) {
                 // The warning blanked the status line.
-                cursor_hide(kova);
-                show_block(kova,
+                cursor_hide(screen);
+                show_block(screen,
                            ui.transfer_all != flag_off ? msg_status_print : msg_status_print_page,
-                           ui.attr_normal);
-                cursor_show(kova);
+                           screen.attr_normal);
+                cursor_show(screen);
             }
         } else if (c == key_enter) {
             if (!warning_accepted && fit_of(frame.target_drive_letter).needs_warning &&
@@ -161,7 +170,7 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
         } else if (is_extended_key(key) &&
                    (key_scan(key) == scan_pgup || key_scan(key) == scan_pgdn)) {
             if (ui.transfer_all != flag_off) {
-                beep(kova);
+                beep(screen);
                 continue;
             }
             // The caller adds one: PgUp shows the diskette before, PgDn the one after, and
@@ -174,30 +183,32 @@ int prompt_for_diskette(Kova& kova, uint16_t& number) {
             }
             return 2;
         } else {
-            beep(kova);
+            beep(screen);
         }
     }
-    cursor_hide(kova);
+    cursor_hide(screen);
     return end_prompt(kova);
 }
 
 int prompt_for_label_disk(Kova& kova) {
-    UiState& ui = kova.ui;
+    Screen& screen = kova.screen;
     const ArchiveHeader& label = kova.archive.label_header;
-    clear_window(kova, label_area, ui.attr_normal);
+    clear_window(screen, label_area, screen.attr_normal);
     draw_label(kova, label.label_text());
-    console_write(kova, format_text_line(
-                            kova, "The label on LASER LABEL DISKETTE #%d should appear as follows:",
-                            label.disk_number()));
-    show_block(kova, msg_status_print, ui.attr_normal);
+    console_write(
+        screen,
+        format_text_line(screen, "The label on LASER LABEL DISKETTE #%d should appear as follows:",
+                         label.disk_number()));
+    show_block(screen, msg_status_print, screen.attr_normal);
     draw_drive_box(
-        kova, format_text_line(kova, "To create LASER disk #%d, insert a", label.disk_number()));
+        kova, format_text_line(screen, "To create LASER disk #%d, insert a", label.disk_number()));
     // The label diskette goes into the drive chosen for its data diskette.
-    console_write(kova, format_text_line(kova, "%s diskette in drive %c.", media_text(kova).c_str(),
-                                         kova.frame.target_drive_letter));
+    console_write(screen,
+                  format_text_line(screen, "%s diskette in drive %c.", media_text(kova).c_str(),
+                                   kova.frame.target_drive_letter));
     discard_typed_ahead(kova);
     for (;;) {
-        KeyCode key = read_key(kova);
+        KeyCode key = read_key(screen);
         if (abort_requested || is_cancel_key(key)) {
             return 1;
         }
@@ -207,22 +218,22 @@ int prompt_for_label_disk(Kova& kova) {
         if (key_char(key) == 0x00 && key_scan(key) == scan_f5) {
             print_label(kova, label.label_text());
         } else {
-            beep(kova);
+            beep(screen);
         }
     }
 }
 
 int offer_label_disk(Kova& kova) {
-    UiState& ui = kova.ui;
+    Screen& screen = kova.screen;
     if (kova.frame.labels_only == flag_off) {
-        show_block(kova, msg_status_blank, ui.attr_normal);
-        SavedWindow saved = save_window(kova, summary_box);
-        clear_window(kova, summary_box, ui.attr_normal);
-        draw_box(kova, summary_box, ui.attr_reverse);
-        show_block(kova, msg_label_disk_offer, ui.attr_normal);
-        show_block(kova, msg_keys_enter_esc, ui.attr_normal);
-        const int answer = wait_enter_or_esc(kova);
-        restore_window(kova, summary_box, std::move(saved));
+        show_block(screen, msg_status_blank, screen.attr_normal);
+        SavedWindow saved = save_window(screen, summary_box);
+        clear_window(screen, summary_box, screen.attr_normal);
+        draw_box(screen, summary_box, screen.attr_reverse);
+        show_block(screen, msg_label_disk_offer, screen.attr_normal);
+        show_block(screen, msg_keys_enter_esc, screen.attr_normal);
+        const int answer = wait_enter_or_esc(screen);
+        restore_window(screen, summary_box, std::move(saved));
         if (answer == dialog_esc) {
             return 0;
         }

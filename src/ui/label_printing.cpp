@@ -28,7 +28,7 @@ uint8_t printer_status(Kova& kova, uint16_t port) {
 void print_label(Kova& kova, std::string_view text) {
     Printer& printer = kova.platform.printer;
     if (printer_status(kova, 0) != printer_ready || !printer.open_device()) {
-        beep(kova);
+        beep(kova.screen);
         return;
     }
     std::vector<uint8_t> out;

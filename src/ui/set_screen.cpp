@@ -5,11 +5,15 @@
 
 #include "archive/set_discovery.h"
 #include "diskette/media.h"
+#include "run/archive_state.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
+#include "run/ui_state.h"
 #include "screen/dialogs.h"
 #include "screen/keyboard_input.h"
 #include "screen/rectangles.h"
 #include "screen/screen.h"
+#include "screen/screen_kit.h"
 #include "screen/text_line.h"
 
 namespace kova {
@@ -35,7 +39,7 @@ constexpr std::size_t set_name_cells = 9;
 template <typename Act>
 int wait_for_enter(Kova& kova, Act act) {
     for (;;) {
-        KeyCode key = read_key(kova);
+        KeyCode key = read_key(kova.screen);
         if (abort_requested || is_cancel_key(key)) {
             return 1;
         }
@@ -47,8 +51,9 @@ int wait_for_enter(Kova& kova, Act act) {
 }
 
 void draw_item(Kova& kova, int row, std::string_view text, bool chosen) {
-    set_cursor(kova, row, item_column);
-    write_text(kova, text, chosen ? kova.ui.attr_reverse : kova.ui.attr_normal);
+    Screen& screen = kova.screen;
+    set_cursor(screen, row, item_column);
+    write_text(screen, text, chosen ? screen.attr_reverse : screen.attr_normal);
 }
 
 // Media types past the name table count, and show, as "Unknown".
@@ -71,19 +76,21 @@ std::string command_interpreter(Kova& kova) {
 
 int show_set_screen(Kova& kova) {
     UiState& ui = kova.ui;
-    show_block(kova, msg_set_labels, ui.attr_normal);
-    show_block(kova, msg_set_fields, ui.attr_reverse);
-    set_cursor(kova, 4, 61);
-    write_text(kova, std::string_view(kova.archive.set_name).substr(0, set_name_cells),
-               ui.attr_reverse);
-    set_cursor(kova, 7, 9);
-    write_text(kova, kova.archive.data_header.description(), ui.attr_reverse);
-    draw_box(kova, menu_box, ui.attr_reverse);
-    show_block(kova, msg_transfer_menu, ui.attr_normal);
-    set_cursor(kova, 12, 13);
+    Screen& screen = kova.screen;
+    show_block(screen, msg_set_labels, screen.attr_normal);
+    show_block(screen, msg_set_fields, screen.attr_reverse);
+    set_cursor(screen, 4, 61);
+    write_text(screen, std::string_view(kova.archive.set_name).substr(0, set_name_cells),
+               screen.attr_reverse);
+    set_cursor(screen, 7, 9);
+    write_text(screen, kova.archive.data_header.description(), screen.attr_reverse);
+    draw_box(screen, menu_box, screen.attr_reverse);
+    show_block(screen, msg_transfer_menu, screen.attr_normal);
+    set_cursor(screen, 12, 13);
     ui.announced_disk_count = kova.archive.data_header.disk_count();
-    console_write(kova, format_text_line(kova, "The total number of diskettes in this set is:  %d.",
-                                         ui.announced_disk_count));
+    console_write(screen,
+                  format_text_line(screen, "The total number of diskettes in this set is:  %d.",
+                                   ui.announced_disk_count));
     draw_item(kova, all_row, all_item, true);
 
     const int answer = wait_for_enter(kova, [&](KeyCode key) {
@@ -94,18 +101,19 @@ int show_set_screen(Kova& kova) {
             draw_item(kova, selected_row, selected_item, all);
             ui.transfer_all = all ? flag_off : flag_on;
         } else {
-            beep(kova);
+            beep(screen);
         }
     });
     if (answer != 0) {
         return 1;
     }
-    clear_window(kova, menu_box, ui.attr_normal);
+    clear_window(screen, menu_box, screen.attr_normal);
     return show_media_summary(kova);
 }
 
 int show_media_summary(Kova& kova) {
     UiState& ui = kova.ui;
+    Screen& screen = kova.screen;
     if (ui.transfer_all != flag_on) {
         return 0;
     }
@@ -120,11 +128,11 @@ int show_media_summary(Kova& kova) {
     if (number == 1) {
         return 0;
     }
-    show_block(kova, msg_status_blank, ui.attr_normal);
-    clear_window(kova, summary_box, ui.attr_normal);
-    draw_box(kova, summary_box, ui.attr_reverse);
-    show_block(kova, msg_media_needed, ui.attr_normal);
-    show_block(kova, msg_keys_shell, ui.attr_normal);
+    show_block(screen, msg_status_blank, screen.attr_normal);
+    clear_window(screen, summary_box, screen.attr_normal);
+    draw_box(screen, summary_box, screen.attr_reverse);
+    show_block(screen, msg_media_needed, screen.attr_normal);
+    show_block(screen, msg_keys_shell, screen.attr_normal);
 
     // Every data diskette gets a label diskette when the label images are offered as well.
     const bool doubled = kova.frame.labels_too != flag_off && kova.frame.labels_only == flag_off;
@@ -133,14 +141,14 @@ int show_media_summary(Kova& kova) {
         if (counts[type] == 0) {
             continue;
         }
-        set_cursor(kova, row++, 25);
+        set_cursor(screen, row++, 25);
         unsigned needed = doubled ? 2u * counts[type] : counts[type];
-        console_write(kova, format_text_line(kova, "%3u - %s", needed,
-                                             std::string(media_name(type)).c_str()));
+        console_write(screen, format_text_line(screen, "%3u - %s", needed,
+                                               std::string(media_name(type)).c_str()));
     }
     if (row == 14) {
-        set_cursor(kova, 14, 25);
-        console_write(kova, "* No diskette found in specified range *");
+        set_cursor(screen, 14, 25);
+        console_write(screen, "* No diskette found in specified range *");
     }
 
     const int answer = wait_for_enter(kova, [&](KeyCode key) {
@@ -148,29 +156,29 @@ int show_media_summary(Kova& kova) {
         if (key_char(key) == 0x00 && key_scan(key) == scan_f9) {
             run_dos_shell(kova);
         } else {
-            beep(kova);
+            beep(screen);
         }
     });
     if (answer != 0) {
         return 1;
     }
-    clear_window(kova, summary_box, ui.attr_normal);
+    clear_window(screen, summary_box, screen.attr_normal);
     return 0;
 }
 
 void run_dos_shell(Kova& kova) {
-    UiState& ui = kova.ui;
-    SavedWindow saved = save_window(kova, full_screen);
-    ui.text_line = command_interpreter(kova);
-    clear_window(kova, full_screen, ui.attr_initial);
-    set_cursor(kova, 0, 0);
-    write_text(kova, "Type EXIT to return to KOVA", ui.attr_normal);
-    cursor_show(kova);
+    Screen& screen = kova.screen;
+    SavedWindow saved = save_window(screen, full_screen);
+    screen.text_line = command_interpreter(kova);
+    clear_window(screen, full_screen, screen.attr_initial);
+    set_cursor(screen, 0, 0);
+    write_text(screen, "Type EXIT to return to KOVA", screen.attr_normal);
+    cursor_show(screen);
     // Neither the interpreter's result nor a failure to start it is reported.
-    kova.platform.dos.execute(ui.text_line, {"COMMAND"});
-    clear_screen(kova, ui.attr_initial);
-    restore_window(kova, full_screen, std::move(saved));
-    cursor_hide(kova);
+    kova.platform.dos.execute(screen.text_line, {"COMMAND"});
+    clear_screen(screen, screen.attr_initial);
+    restore_window(screen, full_screen, std::move(saved));
+    cursor_hide(screen);
 }
 
 }  // namespace kova

@@ -4,6 +4,7 @@
 
 #include "archive/set_discovery.h"
 #include "archive_run_fixture.h"
+#include "run/archive_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "run/archive_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -16,8 +17,8 @@ namespace kova::test {
 class ArchiveRunTest : public ::testing::Test {
   protected:
     ArchiveRunTest() : platform(test_platform.platform()), kova(platform) {
-        init_video(kova);
-        init_keyboard(kova);
+        init_video(kova.screen);
+        init_keyboard(kova.screen);
     }
 
     TestDos& dos() { return test_platform.dos; }

@@ -181,9 +181,11 @@ TEST_F(DecodeFixture, NeverWritesPastTrackBytesInsideTheBuffer) {
     EXPECT_TRUE(kept(4608, 9216));
 }
 
-// decode_packed takes the pairs of the interior without testing each run; decode_packed_exact
-// tests every one. Both must leave the same bytes and say the same about the data, wherever the
-// data is cut short, whatever track length it is decoded for, and for junk.
+// Every decoder takes the pairs of the interior without testing each run and stores them in
+// pieces that reach past the run; decode_packed_exact tests every run and stores exactly. Each
+// must leave the same bytes and say the same about the data, wherever the data is cut short
+// (the pieces of the interior's last runs then reach past the bytes produced), whatever track
+// length it is decoded for, for junk, and whatever the buffer held before.
 TEST(FastDecodeTest, SameBytesAndResultAsTheExactDecoder) {
     std::mt19937 random(13);
     // A track of text lines, each indented by a run of blanks, and one of random bytes with
@@ -209,27 +211,82 @@ TEST(FastDecodeTest, SameBytesAndResultAsTheExactDecoder) {
     for (uint8_t& byte : junk) {
         byte = static_cast<uint8_t>(random());
     }
+    // Pairs that produce nothing, many in a row, among pairs that do: the data may end where
+    // hundreds of packed bytes behind the interior produce fewer bytes than a piece covers.
+    std::vector<uint8_t> empty_pairs;
+    while (empty_pairs.size() < 6000) {
+        const bool empty = random() % 8 != 0;
+        for (int pair = 0, pairs = 1 + static_cast<int>(random() % 150); pair < pairs; ++pair) {
+            const auto copy = static_cast<uint8_t>(empty ? 0 : random() % 100);
+            empty_pairs.push_back(copy);
+            for (int i = 0; i < copy; ++i) {
+                empty_pairs.push_back(static_cast<uint8_t>(random()));
+            }
+            empty_pairs.insert(empty_pairs.end(), {static_cast<uint8_t>(empty ? 0 : random() % 4),
+                                                   static_cast<uint8_t>(random())});
+        }
+    }
 
     std::array<uint8_t, 9216> before;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        before[i] = static_cast<uint8_t>(i * 131 + 7);
-    }
-    for (const std::vector<uint8_t>& packed : {pack_track(text), pack_track(mixed), junk}) {
-        for (const uint16_t track_bytes : {uint16_t{9216}, uint16_t{4608}, uint16_t{600}}) {
-            for (std::size_t length = 0; length <= packed.size(); length += 1 + length / 512) {
-                const std::vector<uint8_t> cut(packed.begin(), packed.begin() + length);
-                std::array<uint8_t, 9216> fast = before;
-                std::array<uint8_t, 9216> exact = before;
-                const PackedDecode a = decode_packed(cut, fast, track_bytes);
-                const PackedDecode b = decode_packed_exact(cut, exact, track_bytes);
-                ASSERT_TRUE(a.fault == b.fault && a.produced == b.produced &&
-                            a.consumed == b.consumed && a.fault_offset == b.fault_offset)
-                    << "track of " << track_bytes << ", " << length << " packed bytes";
-                ASSERT_EQ(fast, exact)
-                    << "track of " << track_bytes << ", " << length << " packed bytes";
+    for (const NamedPackedDecoder& decoder : packed_decoders()) {
+        SCOPED_TRACE(decoder.name);
+        for (const std::vector<uint8_t>& packed :
+             {pack_track(text), pack_track(mixed), junk, empty_pairs}) {
+            for (const uint16_t track_bytes : {uint16_t{9216}, uint16_t{4608}, uint16_t{600}}) {
+                for (uint8_t& byte : before) {
+                    byte = static_cast<uint8_t>(random());
+                }
+                // Every length up to 1,200 bytes, then one in a few.
+                for (std::size_t length = 0; length <= packed.size();
+                     length += length < 1200 ? 1 : 1 + random() % 64) {
+                    const std::vector<uint8_t> cut(packed.begin(), packed.begin() + length);
+                    std::array<uint8_t, 9216> fast = before;
+                    std::array<uint8_t, 9216> exact = before;
+                    const PackedDecode a = decoder.decoder(cut, fast, track_bytes);
+                    const PackedDecode b = decode_packed_exact(cut, exact, track_bytes);
+                    ASSERT_TRUE(a.fault == b.fault && a.produced == b.produced &&
+                                a.consumed == b.consumed && a.fault_offset == b.fault_offset)
+                        << "track of " << track_bytes << ", " << length << " packed bytes";
+                    ASSERT_EQ(fast, exact)
+                        << "track of " << track_bytes << ", " << length << " packed bytes";
+                }
             }
         }
     }
+}
+
+// The interior stores each run in whole pieces, the next run storing the bytes past it again.
+// Data whose last runs produce nothing leaves the bytes past the interior's last run to nobody:
+// they must be what the buffer held before, as the exact decoder leaves them. Here 200 pairs
+// produce a byte copied and one repeated each, and the 120 pairs behind them nothing, so the
+// interior, which stops where fewer than 259 packed bytes (and more for wider pieces) follow,
+// ends among the empty pairs, its pieces past the track's 400th byte.
+TEST(FastDecodeTest, BytesPastShortDataKeepTheirValueBehindTheInterior) {
+    std::vector<uint8_t> packed;
+    for (int pair = 0; pair < 200; ++pair) {
+        packed.insert(packed.end(), {0x01, static_cast<uint8_t>(pair), 0x01, 0xEE});
+    }
+    for (int pair = 0; pair < 120; ++pair) {
+        packed.insert(packed.end(), {0x00, 0x00, 0x00});
+    }
+    for (const NamedPackedDecoder& decoder : packed_decoders()) {
+        SCOPED_TRACE(decoder.name);
+        std::array<uint8_t, 9216> track;
+        track.fill(0x77);
+        const PackedDecode result = decoder.decoder(packed, track, 9216);
+        EXPECT_EQ(result.fault, PackedFault::short_of_track);
+        EXPECT_EQ(result.produced, 400u);
+        EXPECT_EQ(track[398], 199);
+        EXPECT_EQ(track[399], 0xEE);
+        EXPECT_TRUE(
+            std::all_of(track.begin() + 400, track.end(), [](uint8_t b) { return b == 0x77; }));
+    }
+}
+
+TEST(FastDecodeTest, ExactFirstFastestLast) {
+    const std::vector<NamedPackedDecoder>& decoders = packed_decoders();
+    ASSERT_FALSE(decoders.empty());
+    EXPECT_STREQ(decoders.front().name, "exact");
 }
 
 }  // namespace

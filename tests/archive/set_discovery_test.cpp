@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "archive_run_fixture.h"
+#include "run/archive_state.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -7,6 +7,9 @@
 
 #include "archive/archive_writer.h"
 #include "diskette/blank_format.h"
+#include "packed_sample.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -28,21 +31,11 @@ Bytes concat(std::initializer_list<Bytes> pieces) {
     return all;
 }
 
-// The worked example of the format: 41h 42h 43h and 4,605 bytes of 00h in 60 packed bytes.
-Bytes three_letters_and_zeros() {
-    Bytes packed = {0x03, 0x41, 0x42, 0x43, 0xFF, 0x00};
-    for (int i = 0; i < 17; ++i) {
-        packed.insert(packed.end(), {0x00, 0xFF, 0x00});
-    }
-    packed.insert(packed.end(), {0x00, 0x0F, 0x00});
-    return packed;
-}
-
 class TrackStreamTest : public testing::Test {
   protected:
     TrackStreamTest() : platform(test_platform.platform()), kova(platform) {
-        init_video(kova);
-        init_keyboard(kova);
+        init_video(kova.screen);
+        init_keyboard(kova.screen);
         kova.diskette.track_bytes = 4608;
         // A 1.44M diskette in drive A:, as identification leaves it: an invalidation clears
         // its FAT and root directory.
@@ -112,7 +105,8 @@ TEST_F(TrackStreamTest, EachEncodingWithItsLength) {
     } cases[] = {
         {"fill E5h on 18 sectors", 9216, fill_record(0xE5), Bytes(9216, 0xE5), 4},
         {"raw on 9 sectors", 4608, raw_record(raw_track), raw_track, 4611},
-        {"the 60-byte packed sample", 4608, packed_record(three_letters_and_zeros()), letters, 65},
+        {"the 60-byte packed sample", 4608, packed_record(test::three_letters_and_zeros()), letters,
+         65},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,7 +156,7 @@ TEST_F(TrackStreamTest, TracksNotProducedKeepThePreviousBytes) {
 TEST_F(TrackStreamTest, PackedLengthAboveTheBufferIsReadPastAndDropped) {
     // 20,000 packed bytes: the sample, then junk the buffer cannot hold. The next record must
     // still be found behind them.
-    Bytes packed = three_letters_and_zeros();
+    Bytes packed = test::three_letters_and_zeros();
     packed.resize(20000, 0xFF);
     open(ArchiveFileBuilder().packed(packed).fill(0x44).data());
     ASSERT_EQ(read_track_record(kova), 0);
@@ -225,7 +219,7 @@ TEST_F(TrackStreamTest, PartialReadIsMadeAgainFromWhereTheFileStands) {
 }
 
 TEST_F(TrackStreamTest, DosErrorAnsweredWithEnterReadsAgain) {
-    open(ArchiveFileBuilder().fill(0x11).packed(three_letters_and_zeros()).data());
+    open(ArchiveFileBuilder().fill(0x11).packed(test::three_letters_and_zeros()).data());
     ASSERT_EQ(read_track_record(kova), 0);
     // The packed bytes of the second record fail twice.
     test_platform.dos.fail_read_at(archive_path, 4 + 5 + 10, 2);

@@ -4,6 +4,8 @@
 
 #include "diskette_fixture.h"
 #include "platform/little_endian.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 
 namespace kova {

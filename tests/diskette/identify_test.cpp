@@ -6,7 +6,10 @@
 #include "diskette/written_diskettes.h"
 #include "diskette_fixture.h"
 #include "platform/little_endian.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -28,8 +31,8 @@ constexpr const char* written_already = "The diskette in the target drive was al
 class IdentifyTest : public DisketteTest {
   protected:
     IdentifyTest() {
-        init_video(kova);
-        init_keyboard(kova);
+        init_video(kova.screen);
+        init_keyboard(kova.screen);
         disk.set_drive_type(0, any_diskette_drive);
     }
 

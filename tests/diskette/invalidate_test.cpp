@@ -7,7 +7,10 @@
 #include "diskette_fixture.h"
 #include "fat_tools.h"
 #include "platform/little_endian.h"
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {

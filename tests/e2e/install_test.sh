@@ -50,16 +50,24 @@ complete_words() {
     bash -c "source '$script'; COMP_WORDS=(\"\$@\"); COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1));
              $function; printf '%s\n' \"\${COMPREPLY[@]}\"" completion "$@"
 }
+# Whether the completion of WORDS... offers WANTED. The words are taken whole before they are
+# looked at: grep -q ending the pipe early would cut the completion off with SIGPIPE.
+offers() {
+    local wanted=$1 words
+    shift
+    words=$(complete_words "$@")
+    grep -qx -- "$wanted" <<<"$words"
+}
 completions=$prefix/share/bash-completion/completions
 [ "$(complete_words "$completions/kovatool" _kovatool kovatool ve)" = verify ] ||
     e2e_fail "kovatool ve<Tab>"
-complete_words "$completions/kovatool" _kovatool kovatool mkblank --format "" | grep -qx 1.44M ||
+offers 1.44M "$completions/kovatool" _kovatool kovatool mkblank --format "" ||
     e2e_fail "kovatool mkblank --format <Tab>"
-complete_words "$completions/kovatool" _kovatool kovatool extract --st | grep -qx -- --strict ||
+offers --strict "$completions/kovatool" _kovatool kovatool extract --st ||
     e2e_fail "kovatool extract --st<Tab>"
-complete_words "$completions/kovatool" _kovatool kovatool compare --re | grep -qx -- --retries ||
+offers --retries "$completions/kovatool" _kovatool kovatool compare --re ||
     e2e_fail "kovatool compare --re<Tab>"
-[ "$(complete_words "$completions/kovatool" _kovatool kovatool wr)" = write ] ||
+offers write "$completions/kovatool" _kovatool kovatool wr ||
     e2e_fail "kovatool wr<Tab>"
 [ "$(complete_words "$completions/kovatool" _kovatool kovatool read --map | tr '\n' ' ')" = "--map --map-view " ] ||
     e2e_fail "kovatool read --map<Tab>"
@@ -70,9 +78,9 @@ for command in pack extract verify compare info mkblank read write; do
         grep -qx -- "$option" <<<"$offered" || e2e_fail "kovatool $command: $option does not complete"
     done
 done
-complete_words "$completions/kova" _kova kova --type-a = 1. | grep -qx 1.2M ||
+offers 1.2M "$completions/kova" _kova kova --type-a = 1. ||
     e2e_fail "kova --type-a=1.<Tab>"
-complete_words "$completions/kova" _kova kova --type-b 7 | grep -qx 720K ||
+offers 720K "$completions/kova" _kova kova --type-b 7 ||
     e2e_fail "kova --type-b 7<Tab>"
-complete_words "$completions/kova" _kova kova /L | grep -qx /LO || e2e_fail "kova /L<Tab>"
+offers /LO "$completions/kova" _kova kova /L || e2e_fail "kova /L<Tab>"
 echo "PASSED"

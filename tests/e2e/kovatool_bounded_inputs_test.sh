@@ -13,7 +13,7 @@ truncate -s 3G huge.img
 "$KOVATOOL" pack -q -o A._01 disk.img
 # The sanitizers reserve terabytes of address space and cannot run under a memory limit.
 limit="ulimit -v 500000"
-if ldd "$KOVATOOL" | grep -q libasan; then
+if grep -q libasan <<<"$(ldd "$KOVATOOL")"; then
     limit=":"
 fi
 

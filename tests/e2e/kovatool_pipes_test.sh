@@ -19,8 +19,9 @@ cmp from-pipe.img image.img || e2e_fail "extract from a pipe is not the image"
 cat image.img | "$KOVATOOL" pack -q -o B._01 - || e2e_fail "pack of an image from a pipe failed"
 [ -z "$("$KOVATOOL" verify -q B._01 2>&1)" ] || e2e_fail "verify -q said something of a good archive"
 "$KOVATOOL" verify B._01 >/dev/null || e2e_fail "the packed archive from a pipe does not verify"
-"$KOVATOOL" pack -o - image.img 2>/dev/null | "$KOVATOOL" verify - | grep -qx -- "-: OK" ||
-    e2e_fail "pack -o - | verify - is not OK"
+# Read whole before grep looks: grep -q leaving early would cut verify off with SIGPIPE.
+verified=$("$KOVATOOL" pack -o - image.img 2>/dev/null | "$KOVATOOL" verify -)
+grep -qx -- "-: OK" <<<"$verified" || e2e_fail "pack -o - | verify - is not OK"
 "$KOVATOOL" mkblank -q --format 720K - | cmp - <("$KOVATOOL" mkblank -q --format 720K b.img; cat b.img) ||
     e2e_fail "mkblank - is not the blank"
 

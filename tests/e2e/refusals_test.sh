@@ -38,7 +38,7 @@ e2e_expect_given_back
 tmux -L "$E2E_SOCKET" kill-session -t kova
 # A drive keeps its device open, which takes the last descriptor the limit leaves.
 truncate -s 1474560 "$E2E_WORK/medium.img"
-if ldd "$KOVA" | grep -q libasan; then
+if grep -q libasan <<<"$(ldd "$KOVA")"; then
     fd_limit="skipped: the sanitizers need descriptors of their own"
 elif device=$(losetup -f --show "$E2E_WORK/medium.img" 2>/dev/null); then
     trap 'losetup -d "$device"; e2e_cleanup' EXIT
@@ -91,7 +91,7 @@ expect_refused "--help takes no value" --help=x
 # What is echoed from the command line cannot act on the terminal.
 expect_refused "unknown option '--x\\x1B[31m'" $'--x\e[31m'
 
-"$KOVA" --help </dev/null | grep -qF -- "--drive-a=PATH" || e2e_fail "--help"
+grep -qF -- "--drive-a=PATH" <<<"$("$KOVA" --help </dev/null)" || e2e_fail "--help"
 version=$(sed -n 's/^project(kova VERSION \([0-9.]*\) .*/\1/p' "$KOVA_SOURCE_DIR/CMakeLists.txt")
 [ -n "$version" ] || e2e_fail "no version in CMakeLists.txt's project()"
 [ "$("$KOVA" --version </dev/null)" = "kova $version" ] || e2e_fail "kova --version"

@@ -29,6 +29,7 @@
 #include "fat_layouts.h"
 #include "fat_reader.h"
 #include "run/ending_note.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "scenario.h"
 #include "test_screen.h"

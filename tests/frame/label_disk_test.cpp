@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "scenario.h"
 

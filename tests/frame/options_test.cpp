@@ -7,6 +7,7 @@
 
 #include "frame/program.h"
 #include "frame_fixture.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -6,6 +6,7 @@
 
 #include "frame/break_handling.h"
 #include "frame_fixture.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 
 namespace kova {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "scenario.h"
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/frame_state.h"
 #include "run/kova.h"
 #include "scenario.h"
 

@@ -23,13 +23,13 @@ declare -A builds_on=(
     [platform]=""
     [linux]="platform"
     [format]="platform"
-    [run]="platform format"
-    [screen]="platform format run"
-    [services]="platform format run screen"
-    [ui]="platform format run screen services"
-    [frame]="platform format run screen services ui"
+    [screen]="platform"
+    [run]="platform format screen"
+    [services]="platform format screen run"
+    [ui]="platform format screen run services"
+    [frame]="platform format screen run services ui"
     [tools]="platform linux format"
-    [main]="platform linux format run screen services ui frame"
+    [main]="platform linux format screen run services ui frame"
 )
 
 # Sets `layer` to the layer of a path relative to SRC_DIR; empty for a path in none.

@@ -1,13 +1,13 @@
 #pragma once
 // Where the track records of an archive file lie, read from their encodings as the format lays
-// them out, so that a test can aim a fault at the record of a chosen track.
+// them out (record_decoding.h), so that a test can aim a fault at the record of a chosen track.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "archive/archive_header.h"
-#include "archive/track_record.h"
+#include "archive/record_decoding.h"
 
 namespace kova::test {
 
@@ -22,16 +22,13 @@ inline std::vector<std::size_t> record_offsets(const std::vector<uint8_t>& file,
     for (std::size_t record = 0; record < records && at + record_head_bytes <= file.size();
          ++record) {
         offsets.push_back(at);
-        const uint8_t encoding = file[at + record_prefix_bytes];
-        at += record_head_bytes;
-        if (encoding == static_cast<uint8_t>(TrackEncoding::raw)) {
-            at += track_bytes;
-        } else if (encoding == static_cast<uint8_t>(TrackEncoding::fill)) {
-            at += 1;
-        } else if (encoding == static_cast<uint8_t>(TrackEncoding::packed) &&
-                   at + 2 <= file.size()) {
-            at += 2 + (file[at] | file[at + 1] << 8);
+        RecordBody body = record_body(file[at + record_prefix_bytes], track_bytes);
+        const std::size_t length_at = at + record_head_bytes;
+        if (body.length_bytes > 0 && length_at + body.length_bytes <= file.size()) {
+            body =
+                packed_record_body(std::span(file).subspan(length_at).first<packed_length_bytes>());
         }
+        at += body.record_bytes();
     }
     return offsets;
 }

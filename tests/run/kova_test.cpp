@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "test_platform.h"
 
 namespace kova {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "run/frame_state.h"
-#include "run/kova.h"
 #include "screen_fixture.h"
 
 namespace kova {
@@ -51,14 +50,11 @@ TEST(InitKeyboardTest, StatusBitFourChoosesTheEnhancedFunctions) {
         test::TestPlatform test_platform;
         test_platform.keyboard.set_status_flags(c.status);
         FunctionRecorder recorder(test_platform.keyboard);
-        Platform platform = test_platform.platform();
-        Platform recording{platform.dos, platform.disk,    platform.video,
-                           recorder,     platform.printer, platform.cmos};
-        Kova kova(recording);
-        init_keyboard(kova);
+        Screen screen(test_platform.video, recorder);
+        init_keyboard(screen);
         test_platform.keyboard.type_ahead({keys::up});
-        EXPECT_EQ(key_waiting(kova), 1);
-        EXPECT_EQ(read_key(kova), c.up_key);
+        EXPECT_EQ(key_waiting(screen), 1);
+        EXPECT_EQ(read_key(screen), c.up_key);
         EXPECT_EQ(recorder.functions, c.functions);
     }
 }
@@ -68,32 +64,32 @@ class KeyboardInputTest : public test::ScreenKitTest {};
 TEST_F(KeyboardInputTest, KeyWaitingDoesNotWaitForScriptedKeys) {
     keyboard().script({keys::enter});
     // A scripted key has not been typed yet: nothing waits, and asking does not consume it.
-    EXPECT_EQ(key_waiting(kova), 0);
-    EXPECT_EQ(key_waiting(kova), 0);
+    EXPECT_EQ(key_waiting(screen), 0);
+    EXPECT_EQ(key_waiting(screen), 0);
     EXPECT_EQ(keyboard().keys_left(), 1u);
-    EXPECT_EQ(read_key(kova), keys::enter);
-    EXPECT_EQ(key_waiting(kova), 0);
+    EXPECT_EQ(read_key(screen), keys::enter);
+    EXPECT_EQ(key_waiting(screen), 0);
 }
 
 TEST_F(KeyboardInputTest, TypedAheadKeysWaitAndAreReadInOrder) {
     keyboard().type_ahead({keys::lower_a, keys::f5});
     keyboard().script({keys::esc});
-    EXPECT_EQ(key_waiting(kova), 1);
-    EXPECT_EQ(key_waiting(kova), 1);  // the keystroke stays in the buffer
-    EXPECT_EQ(read_key(kova), keys::lower_a);
-    EXPECT_EQ(read_key(kova), keys::f5);
-    EXPECT_EQ(key_waiting(kova), 0);
-    EXPECT_EQ(read_key(kova), keys::esc);
+    EXPECT_EQ(key_waiting(screen), 1);
+    EXPECT_EQ(key_waiting(screen), 1);  // the keystroke stays in the buffer
+    EXPECT_EQ(read_key(screen), keys::lower_a);
+    EXPECT_EQ(read_key(screen), keys::f5);
+    EXPECT_EQ(key_waiting(screen), 0);
+    EXPECT_EQ(read_key(screen), keys::esc);
     EXPECT_EQ(keyboard().keys_read(), 3u);
 }
 
 TEST_F(KeyboardInputTest, FlushingTypeAheadLeavesTheScript) {
     keyboard().type_ahead({keys::enter, keys::lower_b, keys::enter});
     keyboard().script({keys::upper_a});
-    while (key_waiting(kova)) {
-        read_key(kova);
+    while (key_waiting(screen)) {
+        read_key(screen);
     }
-    EXPECT_EQ(read_key(kova), keys::upper_a);
+    EXPECT_EQ(read_key(screen), keys::upper_a);
 }
 
 TEST_F(KeyboardInputTest, ActionRunsRightBeforeItsKeyArrives) {
@@ -103,18 +99,18 @@ TEST_F(KeyboardInputTest, ActionRunsRightBeforeItsKeyArrives) {
         seen.push_back(static_cast<int>(keyboard().keys_read()));
         abort_requested = 1;
     });
-    EXPECT_EQ(read_key(kova), keys::lower_x);
+    EXPECT_EQ(read_key(screen), keys::lower_x);
     EXPECT_EQ(abort_requested, 0);
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(read_key(kova), keys::esc);
+    EXPECT_EQ(read_key(screen), keys::esc);
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(seen, std::vector<int>{1});
 }
 
 TEST_F(KeyboardInputTest, ActionMayScriptFurtherKeys) {
     keyboard().script(keys::f9, [&] { keyboard().script({keys::enter}); });
-    EXPECT_EQ(read_key(kova), keys::f9);
-    EXPECT_EQ(read_key(kova), keys::enter);
+    EXPECT_EQ(read_key(screen), keys::f9);
+    EXPECT_EQ(read_key(screen), keys::enter);
 }
 
 TEST_F(KeyboardInputTest, ExhaustedScriptFailsTheTestInsteadOfHanging) {

@@ -1,11 +1,11 @@
 #pragma once
-// A run on the test provider with the screen and keyboard set up as start-up leaves them.
+// The screen kit on the test provider, set up as start-up leaves it: no run is needed.
 
 #include <gtest/gtest.h>
 
-#include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
+#include "screen/screen_kit.h"
 #include "test_platform.h"
 
 namespace kova::test {
@@ -13,9 +13,9 @@ namespace kova::test {
 class ScreenKitTest : public ::testing::Test {
   protected:
     explicit ScreenKitTest(BiosVideo::Settings settings = {})
-        : test_platform(settings), platform(test_platform.platform()), kova(platform) {
-        init_video(kova);
-        init_keyboard(kova);
+        : test_platform(settings), screen(test_platform.video, test_platform.keyboard) {
+        init_video(screen);
+        init_keyboard(screen);
     }
 
     BiosVideo& video() { return test_platform.video; }
@@ -23,8 +23,7 @@ class ScreenKitTest : public ::testing::Test {
     int bells() const { return test_platform.display.bells; }
 
     TestPlatform test_platform;
-    Platform platform;
-    Kova kova;
+    Screen screen;
 };
 
 }  // namespace kova::test

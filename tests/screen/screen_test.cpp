@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/kova.h"
+#include "screen/screen_kit.h"
 #include "screen_fixture.h"
 
 namespace kova {
@@ -60,11 +60,9 @@ class ScreenTest : public test::ScreenKitTest {
     // The bytes that console_write sends to DOS console output for `text`.
     std::vector<uint8_t> console_output_of(std::string_view text) {
         ConsoleRecorder recorder(video());
-        Platform recording{platform.dos,      platform.disk,    recorder,
-                           platform.keyboard, platform.printer, platform.cmos};
-        Kova run(recording);
-        init_video(run);
-        console_write(run, text);
+        Screen recording(recorder, keyboard());
+        init_video(recording);
+        console_write(recording, text);
         return recorder.output;
     }
 
@@ -102,45 +100,43 @@ TEST(InitVideoTest, AttributesAndBufferFollowTheAdapter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.adapter);
         test::TestPlatform test_platform(c.settings);
-        Platform platform = test_platform.platform();
-        Kova kova(platform);
-        init_video(kova);
-        EXPECT_EQ(kova.ui.video_segment.segment, c.segment);
-        EXPECT_EQ(kova.ui.video_segment.offset, 0);
-        EXPECT_EQ(kova.ui.attr_normal, c.normal);
-        EXPECT_EQ(kova.ui.attr_reverse, c.reverse);
-        EXPECT_EQ(kova.ui.attr_alert, c.alert);
-        EXPECT_EQ(kova.ui.screen_rows, 25);
-        EXPECT_EQ(kova.ui.screen_cols, 80);
+        Screen screen(test_platform.video, test_platform.keyboard);
+        init_video(screen);
+        EXPECT_EQ(screen.video_segment.segment, c.segment);
+        EXPECT_EQ(screen.video_segment.offset, 0);
+        EXPECT_EQ(screen.attr_normal, c.normal);
+        EXPECT_EQ(screen.attr_reverse, c.reverse);
+        EXPECT_EQ(screen.attr_alert, c.alert);
+        EXPECT_EQ(screen.screen_rows, 25);
+        EXPECT_EQ(screen.screen_cols, 80);
     }
 }
 
 TEST(InitVideoTest, InitialAttributeIsTheOneUnderTheCursor) {
     test::TestPlatform test_platform({.initial_attribute = 0x1E});
-    Platform platform = test_platform.platform();
-    Kova kova(platform);
+    Screen screen(test_platform.video, test_platform.keyboard);
     test_platform.video.set_cursor_position(0, 3, 4);
     test_platform.video.scroll_up(0, 0x5A, 3, 4, 3, 4);
-    init_video(kova);
-    EXPECT_EQ(kova.ui.attr_initial, 0x5A);
+    init_video(screen);
+    EXPECT_EQ(screen.attr_initial, 0x5A);
 }
 
 TEST_F(ScreenTest, CursorVisibilityIsBitFiveOfTheStartScanLine) {
     Video::Cursor before = video().cursor();
-    cursor_hide(kova);
-    EXPECT_EQ(cursor_visible(kova), 0);
+    cursor_hide(screen);
+    EXPECT_EQ(cursor_visible(screen), 0);
     EXPECT_EQ(video().cursor().start_line, before.start_line | 0x20);
-    cursor_hide(kova);
-    EXPECT_EQ(cursor_visible(kova), 0);
-    cursor_show(kova);
-    EXPECT_EQ(cursor_visible(kova), 1);
+    cursor_hide(screen);
+    EXPECT_EQ(cursor_visible(screen), 0);
+    cursor_show(screen);
+    EXPECT_EQ(cursor_visible(screen), 1);
     EXPECT_EQ(video().cursor().start_line, before.start_line);
     EXPECT_EQ(video().cursor().end_line, before.end_line);
 }
 
 TEST_F(ScreenTest, WriteTextMovesAlongTheRow) {
-    set_cursor(kova, 20, 13);
-    write_text(kova, "Esc=Cancel", 0x4F);
+    set_cursor(screen, 20, 13);
+    write_text(screen, "Esc=Cancel", 0x4F);
     EXPECT_EQ(screen_text(video(), 20, 13, 10), "Esc=Cancel");
     for (int column = 13; column <= 22; ++column) {
         EXPECT_EQ(video().attribute_at(20, column), 0x4F) << column;
@@ -154,24 +150,24 @@ TEST_F(ScreenTest, WriteTextMovesAlongTheRow) {
 TEST_F(ScreenTest, WriteTextOfAnEmptyTextDoesNothing) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-    set_cursor(kova, 7, 9);
-    write_text(kova, "", 0x70);
+    set_cursor(screen, 7, 9);
+    write_text(screen, "", 0x70);
     EXPECT_EQ(screen_cells(video(), 0, 0, 24, 79), before);
     EXPECT_EQ(video().cursor().row, 7);
     EXPECT_EQ(video().cursor().column, 9);
 }
 
 TEST_F(ScreenTest, WriteTextShowsControlCharactersAsGlyphs) {
-    set_cursor(kova, 2, 0);
-    write_text(kova, "\x07\r\n\xCD", 0x07);
+    set_cursor(screen, 2, 0);
+    write_text(screen, "\x07\r\n\xCD", 0x07);
     EXPECT_EQ(screen_text(video(), 2, 0, 4), "\x07\r\n\xCD");
     EXPECT_EQ(test_platform.display.bells, 0);
 }
 
 TEST_F(ScreenTest, WriteCharLeavesTheCursorAndIgnoresNul) {
-    set_cursor(kova, 5, 6);
-    write_char(kova, 'Q', 0x4F);
-    write_char(kova, 0, 0x70);
+    set_cursor(screen, 5, 6);
+    write_char(screen, 'Q', 0x4F);
+    write_char(screen, 0, 0x70);
     EXPECT_EQ(video().character_at(5, 6), 'Q');
     EXPECT_EQ(video().attribute_at(5, 6), 0x4F);
     EXPECT_EQ(video().cursor().column, 6);
@@ -180,8 +176,8 @@ TEST_F(ScreenTest, WriteCharLeavesTheCursorAndIgnoresNul) {
 TEST_F(ScreenTest, ClearWindowBlanksOnlyTheRectangle) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-    set_cursor(kova, 1, 1);
-    clear_window(kova, {4, 9, 14, 69}, 0x1F);
+    set_cursor(screen, 1, 1);
+    clear_window(screen, {4, 9, 14, 69}, 0x1F);
     EXPECT_TRUE(screen_filled(video(), 4, 9, 14, 69, ' ', 0x1F));
     EXPECT_EQ(changed_outside(before, 4, 9, 14, 69), 0);
     EXPECT_EQ(video().cursor().row, 1);
@@ -191,7 +187,7 @@ TEST_F(ScreenTest, ClearWindowBlanksOnlyTheRectangle) {
 TEST_F(ScreenTest, DrawBoxWritesOnlyTheFrame) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-    draw_box(kova, {10, 8, 22, 69}, 0x4F);
+    draw_box(screen, {10, 8, 22, 69}, 0x4F);
     EXPECT_EQ(video().character_at(10, 8), 0xC9);
     EXPECT_EQ(video().character_at(10, 69), 0xBB);
     EXPECT_EQ(video().character_at(22, 8), 0xC8);
@@ -209,13 +205,13 @@ TEST_F(ScreenTest, DrawBoxWritesOnlyTheFrame) {
 }
 
 TEST_F(ScreenTest, DrawBoxOfTheWholeScreenAndOfTheSmallestBox) {
-    draw_box(kova, {0, 0, 24, 79}, 0x1F);
+    draw_box(screen, {0, 0, 24, 79}, 0x1F);
     EXPECT_EQ(video().character_at(0, 0), 0xC9);
     EXPECT_EQ(video().character_at(24, 79), 0xBC);
     EXPECT_TRUE(screen_filled(video(), 1, 79, 23, 79, 0xBA, 0x1F));
     EXPECT_TRUE(screen_filled(video(), 1, 1, 23, 78, ' ', 0x07));
 
-    draw_box(kova, {3, 3, 4, 4}, 0x70);
+    draw_box(screen, {3, 3, 4, 4}, 0x70);
     EXPECT_EQ(screen_text(video(), 3, 3, 2), "\xC9\xBB");
     EXPECT_EQ(screen_text(video(), 4, 3, 2), "\xC8\xBC");
 }
@@ -223,13 +219,13 @@ TEST_F(ScreenTest, DrawBoxOfTheWholeScreenAndOfTheSmallestBox) {
 TEST_F(ScreenTest, RestoreWindowGivesBackTheSavedRectangle) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-    SavedWindow saved = save_window(kova, {10, 8, 22, 69});
+    SavedWindow saved = save_window(screen, {10, 8, 22, 69});
     EXPECT_EQ(saved.size(), 2u * 62 * 13);
     EXPECT_EQ(saved, screen_cells(video(), 10, 8, 22, 69));
 
-    clear_window(kova, {0, 0, 24, 79}, 0x4F);
-    draw_box(kova, {10, 8, 22, 69}, 0x4F);
-    restore_window(kova, {10, 8, 22, 69}, std::move(saved));
+    clear_window(screen, {0, 0, 24, 79}, 0x4F);
+    draw_box(screen, {10, 8, 22, 69}, 0x4F);
+    restore_window(screen, {10, 8, 22, 69}, std::move(saved));
     EXPECT_EQ(screen_cells(video(), 10, 8, 22, 69), screen_cells_of(before, 10, 8, 22, 69));
     // Nothing outside the rectangle is restored.
     EXPECT_TRUE(screen_filled(video(), 0, 0, 9, 79, ' ', 0x4F));
@@ -239,12 +235,12 @@ TEST_F(ScreenTest, RestoreWindowGivesBackTheSavedRectangle) {
 
 TEST_F(ScreenTest, SaveWindowOfTheWholeScreen) {
     test::fill_screen_pattern(video());
-    SavedWindow saved = save_window(kova, {0, 0, 24, 79});
+    SavedWindow saved = save_window(screen, {0, 0, 24, 79});
     EXPECT_EQ(saved.size(), 4000u);
     std::vector<uint8_t> before(video().cells().begin(), video().cells().end());
     EXPECT_EQ(saved, before);
-    clear_window(kova, {0, 0, 24, 79}, 0x07);
-    restore_window(kova, {0, 0, 24, 79}, std::move(saved));
+    clear_window(screen, {0, 0, 24, 79}, 0x07);
+    restore_window(screen, {0, 0, 24, 79}, std::move(saved));
     EXPECT_EQ(screen_cells(video(), 0, 0, 24, 79), before);
 }
 
@@ -267,9 +263,9 @@ TEST_F(ScreenTest, ConsoleWritePutsCarriageReturnBeforeLineFeed) {
 }
 
 TEST_F(ScreenTest, ConsoleWriteKeepsTheAttributeOfTheClearedCells) {
-    clear_window(kova, {5, 0, 6, 79}, 0x1F);
-    set_cursor(kova, 5, 10);
-    console_write(kova, "KOVA:\nok");
+    clear_window(screen, {5, 0, 6, 79}, 0x1F);
+    set_cursor(screen, 5, 10);
+    console_write(screen, "KOVA:\nok");
     EXPECT_EQ(screen_text(video(), 5, 10, 5), "KOVA:");
     EXPECT_EQ(screen_text(video(), 6, 0, 2), "ok");
     EXPECT_EQ(video().attribute_at(5, 10), 0x1F);
@@ -281,8 +277,8 @@ TEST_F(ScreenTest, ConsoleWriteKeepsTheAttributeOfTheClearedCells) {
 TEST_F(ScreenTest, BeepSoundsTheBellAndLeavesTheScreen) {
     test::fill_screen_pattern(video());
     std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-    set_cursor(kova, 12, 40);
-    beep(kova);
+    set_cursor(screen, 12, 40);
+    beep(screen);
     EXPECT_EQ(bells(), 1);
     EXPECT_EQ(screen_cells(video(), 0, 0, 24, 79), before);
     EXPECT_EQ(video().cursor().row, 12);
@@ -315,8 +311,8 @@ TEST_F(ScreenTest, TextPanelCutsPadsAndStopsAtTheWindow) {
         SCOPED_TRACE(c.what);
         test::fill_screen_pattern(video());
         std::vector<uint8_t> before = screen_cells(video(), 0, 0, 24, 79);
-        set_cursor(kova, 2, 3);
-        show_text_panel(kova, {5, 9, 8, 13}, c.text);
+        set_cursor(screen, 2, 3);
+        show_text_panel(screen, {5, 9, 8, 13}, c.text);
         for (int row = 0; row < 4; ++row) {
             EXPECT_EQ(screen_text(video(), 5 + row, 9, 5), c.rows[row]) << "row " << 5 + row;
         }
@@ -333,7 +329,7 @@ TEST_F(ScreenTest, TextPanelCutsPadsAndStopsAtTheWindow) {
 
 TEST_F(ScreenTest, TextPanelInTheLabelWindow) {
     std::string long_line(70, 'L');
-    show_text_panel(kova, {4, 9, 14, 69}, "DISK 1 OF 2\n" + long_line + "\nend");
+    show_text_panel(screen, {4, 9, 14, 69}, "DISK 1 OF 2\n" + long_line + "\nend");
     EXPECT_EQ(screen_text(video(), 4, 9, 61), "DISK 1 OF 2" + std::string(50, ' '));
     EXPECT_EQ(screen_text(video(), 5, 9, 61), std::string(61, 'L'));
     EXPECT_EQ(screen_text(video(), 6, 9, 4), "end ");
@@ -344,11 +340,10 @@ TEST_F(ScreenTest, TextPanelInTheLabelWindow) {
 
 TEST(TextPanelTest, MonochromeScreenUsesItsOwnBuffer) {
     test::TestPlatform test_platform({.monochrome = true, .ega_present = false});
-    Platform platform = test_platform.platform();
-    Kova kova(platform);
-    init_video(kova);
-    show_text_panel(kova, {5, 9, 6, 12}, "mono");
-    draw_box(kova, {0, 0, 24, 79}, kova.ui.attr_normal);
+    Screen screen(test_platform.video, test_platform.keyboard);
+    init_video(screen);
+    show_text_panel(screen, {5, 9, 6, 12}, "mono");
+    draw_box(screen, {0, 0, 24, 79}, screen.attr_normal);
     EXPECT_EQ(screen_text(test_platform.video, 5, 9, 4), "mono");
     EXPECT_EQ(test_platform.video.attribute_at(5, 9), 0x70);
     EXPECT_EQ(test_platform.video.character_at(0, 0), 0xC9);

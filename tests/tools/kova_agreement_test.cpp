@@ -139,8 +139,8 @@ KovaResult write_with_kova(const Bytes& file) {
     test::TestPlatform test_platform;
     Platform platform = test_platform.platform();
     Kova kova(platform);
-    init_video(kova);
-    init_keyboard(kova);
+    init_video(kova.screen);
+    init_keyboard(kova.screen);
     // Any dialog takes an Esc, and shows that kova met a problem.
     test_platform.keyboard.script(std::vector<uint16_t>(8, test::keys::esc));
     test_platform.disk.set_drive_type(0, drive_type_360k);

@@ -46,8 +46,8 @@ TEST_F(TransferRoundTripTest, KovaWritesExactlyThePackedImage) {
         test::TestPlatform test_platform;
         Platform platform = test_platform.platform();
         Kova kova(platform);
-        init_video(kova);
-        init_keyboard(kova);
+        init_video(kova.screen);
+        init_keyboard(kova.screen);
         test_platform.disk.set_drive_type(0, c.drive_type);
         ASSERT_TRUE(test_platform.disk.insert(0, blank_diskette_image(format.media_type)));
         test_platform.dos.add_file("A._01", read("A._01"));

@@ -118,6 +118,11 @@ std::optional<FileIdentity> ImageFile::identity() const {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
+bool ImageFile::single_link() const {
+    struct stat info {};
+    return geometry_ && fstat(fd_, &info) == 0 && info.st_nlink == 1;
+}
+
 void ImageFile::wait_for_tracks(uint32_t first, std::size_t bytes) const {
     if (track_delay_.count() == 0 || bytes == 0) {
         return;

@@ -63,6 +63,8 @@ class ImageFile {
     bool holds_no_files() const;
     // The loaded file's identity; nullopt when there is no diskette.
     std::optional<FileIdentity> identity() const;
+    // Whether the loaded file has one name only: a hard link also stands elsewhere.
+    bool single_link() const;
 
   private:
     void close();

@@ -49,7 +49,7 @@ std::unique_ptr<ImageFile> StackDrive::offered(const std::string& name) const {
     image->load();
     std::optional<FileIdentity> identity = image->identity();
     if (!identity || taken_out_.count(*identity) != 0 || refused_.count(*identity) != 0 ||
-        !image->holds_no_files()) {
+        !image->single_link() || !image->holds_no_files()) {
         return nullptr;
     }
     return image;
@@ -57,6 +57,7 @@ std::unique_ptr<ImageFile> StackDrive::offered(const std::string& name) const {
 
 void StackDrive::put_in(std::unique_ptr<ImageFile> image) {
     current_ = std::move(image);
+    offered_ = current_ ? current_->identity() : std::nullopt;
     watch_.put_in();
     holding_.clear();
 }
@@ -104,7 +105,10 @@ void StackDrive::take_out() {
     if (identity) {
         taken_out_.insert(*identity);
         if (whole) {
-            rename_without_replacing(path, *identity, directory_, holding_, ".img");
+            // The user's own ending stays, so that a tool that goes by it still finds the file.
+            std::string extension = std::filesystem::path(path).extension().string();
+            rename_without_replacing(path, *identity, directory_, holding_,
+                                     extension.empty() ? ".img" : extension);
         }
     }
 }
@@ -196,9 +200,11 @@ void StackDrive::before_boot_sector_read() {
         return;
     }
     if (current_) {
-        // The same diskette, looked at again as it is now.
+        // The same diskette, looked at again as it is now: still the file offered, one name,
+        // no files.
         current_->load();
-        if (current_->holds_no_files()) {
+        if (current_->identity() == offered_ && current_->single_link() &&
+            current_->holds_no_files()) {
             return;
         }
     }

@@ -1,14 +1,17 @@
 #pragma once
 // A drive fed from a stack of blank diskettes (`--drive-a=DIRECTORY`): the blank image files of
-// the directory, taken in name order. An image that holds files, a symbolic link or any other
-// kind of file is never offered, so that nothing written before is written over. A diskette that
+// the directory, taken in name order. An image that holds files, a symbolic link, a file with
+// another hard link or any other kind of file is never offered, so that nothing written before
+// is written over, in the stack or elsewhere; a blank looked at again must still be the file
+// offered. A diskette that
 // has been written is taken out at the next read of its boot sector and the next blank is put
 // in; when none is left the drive is empty. A blank that the identification refuses (of another
 // format than the image) stays in the stack, and the next blank that has not been refused since
 // the user last answered is put in instead, so that a stack of blanks of several formats serves
 // a set of several formats. One that holds its image whole (transfer_watch.h)
-// is renamed after the archive file it was written from: NAME._01.img, or NAME._01.label.img
-// for the laser-label diskette, never replacing a file; a failed one keeps its name.
+// is renamed after the archive file it was written from, with the ending it had (NAME._01.img,
+// NAME._01.IMA, or NAME._01.label.img for the laser-label diskette), never replacing a file; a
+// failed one keeps its name.
 
 #include <chrono>
 #include <cstdint>
@@ -72,9 +75,10 @@ class StackDrive : public LinuxDrive {
     const OpenedFile* source_;
     uint8_t type_;
     std::unique_ptr<ImageFile> current_;
-    std::set<FileIdentity> taken_out_;  // never offered again in this run
-    std::set<FileIdentity> refused_;    // by the identification, since the user last answered
-    bool changed_ = false;              // a refused blank was replaced since the last boot read
+    std::optional<FileIdentity> offered_;  // what current_ was when it was put in
+    std::set<FileIdentity> taken_out_;     // never offered again in this run
+    std::set<FileIdentity> refused_;       // by the identification, since the user last answered
+    bool changed_ = false;                 // a refused blank was replaced since the last boot read
     TransferWatch watch_;
     std::string holding_;  // the name the diskette in the drive gets, without ".img"
     uint64_t counted_opening_ = 0;

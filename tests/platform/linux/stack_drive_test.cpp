@@ -97,10 +97,42 @@ TEST_F(StackDriveTest, OnlyBlankRegularImagesAreOffered) {
     std::filesystem::create_directory(stack_.file("d-dir.img"));
     write_file(stack_.file("e-notes.txt"), {'h', 'i'});
     blank(".hidden.img");
+    // A blank with a second name elsewhere: writing it would write over that file too.
+    std::filesystem::create_hard_link(blank("e-linked.img"), elsewhere_.file("linked.img"));
     blank("f-blank.img");
     blank("g-blank.img");
     StackDrive stack = drive();
     EXPECT_EQ(name_in(stack), "f-blank.img");
+}
+
+// Looked at again at the next identification, the blank in the drive must still be the file
+// that was offered: one put in its place meanwhile (a hard link to a diskette kept elsewhere,
+// renamed over it) is looked at afresh, and refused for its second name.
+TEST_F(StackDriveTest, ABlankLookedAtAgainIsStillTheFileOffered) {
+    blank("a-blank.img");
+    blank("b-blank.img");
+    StackDrive stack = drive();
+    EXPECT_EQ(name_in(stack), "a-blank.img");
+    const std::string kept = blank_at(elsewhere_.file("kept.img"));
+    std::filesystem::create_hard_link(kept, stack_.file("swap.img"));
+    std::filesystem::rename(stack_.file("swap.img"), stack_.file("a-blank.img"));
+    stack.before_boot_sector_read();
+    EXPECT_EQ(name_in(stack), "b-blank.img");
+}
+
+// A blank named a.IMA became NAME._01.img: a tool that lists *.IMA no longer found it.
+TEST_F(StackDriveTest, ARenamedDisketteKeepsItsEnding) {
+    blank("a.IMA");
+    blank("b.img");
+    blank("c");
+    StackDrive stack = drive();
+    for (const char* archive : {"SET._01", "SET._02", "SET._03"}) {
+        open_archive(archive);
+        transfer(stack);
+    }
+    stack.before_boot_sector_read();
+    EXPECT_EQ(stack_names(),
+              (std::vector<std::string>{"SET._01.IMA", "SET._02.img", "SET._03.img"}));
 }
 
 TEST_F(StackDriveTest, WrittenDiskettesAreRenamedAfterTheirArchiveFile) {

@@ -206,6 +206,26 @@ void write_seeds(const std::filesystem::path& directory, const std::string& targ
 
 }  // namespace
 
+// Mapfiles of a 1.44M diskette (the input's first byte chooses the size): one of every status a
+// block may have, as ddrescue writes them, and one as old versions wrote it, without its pass.
+std::map<std::string, Bytes> rescue_map_seeds() {
+    const auto seed = [](const std::string& text) {
+        Bytes bytes = {6};  // 1.44M, the seventh format
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    return {
+        {"every_status", seed("# Mapfile. Created by GNU ddrescue version 1.27\n"
+                              "# current_pos  current_status  current_pass\n"
+                              "0x00120000     ?               1\n"
+                              "#      pos        size  status\n"
+                              "0x00000000  0x00117000  +\n0x00117000  0x00000200  -\n"
+                              "0x00117200  0x00001000  /\n0x00118200  0x00007E00  *\n"
+                              "0x00120000  0x00048000  ?\n")},
+        {"old_status_line", seed("0 +\n0 1474560 +\n")},
+    };
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus DIRECTORY\n");
@@ -219,6 +239,7 @@ int main(int argc, char** argv) {
     write_seeds(directory, "archive_header", archive_header_seeds());
     write_seeds(directory, "track_stream", track_stream_seeds());
     write_seeds(directory, "boot_sector", boot_sector_seeds());
+    write_seeds(directory, "rescue_map", rescue_map_seeds());
     for (const char* tool :
          {"kovatool_verify", "kovatool_extract", "kovatool_info", "kovatool_compare"}) {
         write_seeds(directory, tool, kovatool_seeds());

@@ -10,13 +10,16 @@
 
 namespace kova::tool {
 
-// The commands of the same names: pack, extract, verify, compare, info and mkblank.
+// The commands of the same names: pack, extract, verify, compare, info, mkblank, read and
+// write.
 int pack_command(std::span<const std::string> arguments, ToolOutput& output);
 int extract_command(std::span<const std::string> arguments, ToolOutput& output);
 int verify_command(std::span<const std::string> arguments, ToolOutput& output);
 int compare_command(std::span<const std::string> arguments, ToolOutput& output);
 int info_command(std::span<const std::string> arguments, ToolOutput& output);
 int mkblank_command(std::span<const std::string> arguments, ToolOutput& output);
+int read_command(std::span<const std::string> arguments, ToolOutput& output);
+int write_command(std::span<const std::string> arguments, ToolOutput& output);
 
 // The whole tool: `arguments` are those behind the program name.
 int kovatool_main(std::span<const std::string> arguments, ToolOutput& output);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/linux/block_drive.h"
+#include "platform/linux/image_drive.h"
 #include "tools/file_access.h"
 
 namespace kova::tool {
@@ -14,15 +15,16 @@ Status parse_retries(const ParsedArguments& parsed, unsigned& retries) {
                : Status::good();
 }
 
-Status open_block_device(const std::string& path, std::unique_ptr<Drive>& drive) {
+Status open_block_device(const std::string& path, std::unique_ptr<Drive>& drive, DriveUse use) {
     drive.reset();
     struct stat info {};
     if (path == standard_stream || ::stat(path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) {
         return Status::good();
     }
     using linux_provider::BlockDrive;
-    auto block = std::make_unique<BlockDrive>(path, std::nullopt, "/dev/nvram",
-                                              BlockDrive::Access::read_only);
+    auto block = std::make_unique<BlockDrive>(
+        path, std::nullopt, "/dev/nvram",
+        use == DriveUse::writing ? BlockDrive::Access::read_write : BlockDrive::Access::read_only);
     switch (block->content()) {
         case BlockDrive::Content::diskette:
             drive = std::move(block);
@@ -35,9 +37,37 @@ Status open_block_device(const std::string& path, std::unique_ptr<Drive>& drive)
     }
 }
 
-Status open_drive(const ToolOutput& output, const std::string& path,
-                  std::unique_ptr<Drive>& drive) {
-    return output.drive_opener ? output.drive_opener(path, drive) : open_block_device(path, drive);
+Status open_drive(const ToolOutput& output, const std::string& path, std::unique_ptr<Drive>& drive,
+                  DriveUse use) {
+    return output.drive_opener ? output.drive_opener(path, drive)
+                               : open_block_device(path, drive, use);
+}
+
+Status open_diskette(const ToolOutput& output, const std::string& path, DriveUse use,
+                     std::unique_ptr<Drive>& drive) {
+    if (path == standard_stream) {
+        return Status::failure(
+            exit_usage, path + ": standard input is no drive; give a drive or an image file");
+    }
+    Status status = open_drive(output, path, drive, use);
+    if (!status.ok() || drive) {
+        return status;
+    }
+    std::size_t size = 0;
+    if (status = input_file_size(path, size); !status.ok()) {
+        return status;
+    }
+    if (format_of_image_size(size) == nullptr) {
+        return Status::failure(exit_refused,
+                               path + ": " + std::to_string(size) + " bytes" + not_an_image_size());
+    }
+    auto image = std::make_unique<linux_provider::ImageDrive>(path, std::nullopt,
+                                                              std::chrono::milliseconds(0));
+    if (!image->medium()) {
+        return Status::failure(exit_file_error, path + ": cannot be opened");
+    }
+    drive = std::move(image);
+    return Status::good();
 }
 
 MediumGeometry medium_of(const DiskFormat& format) {

@@ -19,12 +19,24 @@ constexpr unsigned default_retries = 3;
 // The value of --retries (0 to 100), or default_retries when it is not given.
 Status parse_retries(const ParsedArguments& parsed, unsigned& retries);
 
+// What a command does with a drive: read it only, or write it too.
+enum class DriveUse { reading, writing };
+
 // The opener of block devices (see DriveOpener): the Linux provider's drive, opened only for
-// reading; null for a path that is not a block device, "-" included.
-Status open_block_device(const std::string& path, std::unique_ptr<Drive>& drive);
+// reading unless `use` is writing; null for a path that is not a block device, "-" included.
+Status open_block_device(const std::string& path, std::unique_ptr<Drive>& drive,
+                         DriveUse use = DriveUse::reading);
 
 // Opens `path` with output.drive_opener, or with open_block_device when that is unset.
-Status open_drive(const ToolOutput& output, const std::string& path, std::unique_ptr<Drive>& drive);
+Status open_drive(const ToolOutput& output, const std::string& path, std::unique_ptr<Drive>& drive,
+                  DriveUse use = DriveUse::reading);
+
+// The diskette at `path` as a drive, for the commands that work on diskettes alone: a drive as
+// open_drive opens it, else an image file of one of the seven sizes (the Linux provider's image
+// drive). A failure naming the path for an empty drive, a diskette that cannot be read, standard
+// input, and a path that is no image file.
+Status open_diskette(const ToolOutput& output, const std::string& path, DriveUse use,
+                     std::unique_ptr<Drive>& drive);
 
 // The format whose diskettes have `medium`; null for none.
 const DiskFormat* format_of_medium(const MediumGeometry& medium);

@@ -22,6 +22,8 @@ struct SectorPlace {
 
 // "cylinder 3 head 1 sector 7"
 std::string sector_name(const SectorPlace& place);
+// "cylinder 3 head 1"
+std::string track_place_name(uint16_t cylinder, uint16_t head);
 
 // A diskette as it was read.
 struct DriveRead {
@@ -39,5 +41,12 @@ bool nothing_read(const DriveRead& read);
 // `retries` more times, and then sector by sector. Draws its progress (cylinder and head, tracks
 // left) on the error stream when that is a terminal. Fails only when interrupted.
 Status read_drive(Drive& drive, unsigned retries, ToolOutput& output, DriveRead& read);
+
+// Reads again the sectors that `wanted` marks (a flag for each logical sector) into read.image,
+// which holds the whole diskette as an earlier reading left it: each run of wanted sectors on a
+// track in one read, with its retries, and then sector by sector. What cannot be read stays as it
+// was, and read.unreadable names it. Fails only when interrupted.
+Status read_sectors_again(Drive& drive, unsigned retries, const std::vector<bool>& wanted,
+                          ToolOutput& output, DriveRead& read);
 
 }  // namespace kova::tool

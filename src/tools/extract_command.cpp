@@ -1,12 +1,10 @@
-#include "archive/image_reader.h"
+#include "tools/archive_images.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/disk_formats.h"
-#include "tools/fault_text.h"
 #include "tools/file_access.h"
-#include "tools/file_source.h"
 #include "tools/file_transaction.h"
 #include "tools/interruption.h"
+#include "tools/set_extraction.h"
 #include "tools/standard_output.h"
 
 namespace kova::tool {
@@ -14,19 +12,27 @@ namespace {
 
 constexpr const char* help =
     "Usage: kovatool extract [OPTIONS] ARCHIVE\n"
+    "       kovatool extract [OPTIONS] SETDIR/ --directory=OUT/\n"
     "Writes the data image of an archive file, and its label image when it has one, as image\n"
     "files: the tracks exactly as kova writes them onto the diskettes, each image checked\n"
     "against the checksum stored in its header. A damaged archive or a checksum that does not\n"
     "match is reported with what and where, and no image is written. ARCHIVE - reads the\n"
     "archive from standard input; IMAGE - writes to standard output.\n"
+    "With a set directory, every member NAME._nn goes to OUT/NAME._nn.img (and\n"
+    "OUT/NAME._nn.label.img), for a Gotek or an emulator: one line per diskette and a summary\n"
+    "line; the set is written whole or not at all, nothing of it when a member is damaged or\n"
+    "missing.\n"
     "\n"
     "  -o, --output=IMAGE        the data image (default: ARCHIVE.img)\n"
     "      --label-output=IMAGE  the label image (default: ARCHIVE.label.img)\n"
+    "      --directory=OUT       where the images of a set go; made, with its parents, when\n"
+    "                            missing\n"
     "      --both-heads          for 160K and 180K: write the head-1 tracks too\n"
     "      --keep                write the images even from a damaged archive: full size,\n"
     "                            the tracks that are not in the file as zeros\n"
     "      --strict              count every note (an oddity kova writes all the same) as damage\n"
     "      --force               replace image files that exist already\n"
+    "      --json                machine-readable output: one JSON object\n"
     "  -q, --quiet               report nothing but errors\n"
     "\n"
     "Single-sided formats (160K, 180K) carry two records per cylinder in an archive; the image\n"
@@ -35,42 +41,16 @@ constexpr const char* help =
     "which writes every track of the archive in track order.\n";
 
 constexpr OptionSpec options[] = {
-    {"output", true, 'o'}, {"label-output", true}, {"both-heads", false}, {"keep", false},
-    {"strict", false},     {"force", false},       {"quiet", false, 'q'},
+    {"output", true, 'o'}, {"label-output", true}, {"directory", true},
+    {"both-heads", false}, {"keep", false},        {"strict", false},
+    {"force", false},      {"json", false},        {"quiet", false, 'q'},
 };
 
 Status usage(const std::string& what) {
     return Status::failure(exit_usage, what + " (see kovatool extract --help)");
 }
 
-struct Output {
-    std::string path;
-    std::span<const uint8_t> bytes;
-};
-
-// Makes `image`, decoded from the archive with the tracks that are not in the file as zeros,
-// the image file's bytes: the diskette image, or with `both_heads` every track as it is.
-Status image_file(const std::string& archive_path, const DiskFormat& format, bool both_heads,
-                  std::size_t tracks_read, std::vector<uint8_t>& image) {
-    if (!both_heads && !to_disk_image(format, image, tracks_read)) {
-        return Status::failure(exit_refused, archive_path + ": head-1 tracks of a " +
-                                                 std::string(format.name) +
-                                                 " image hold data; --both-heads writes them too");
-    }
-    return Status::good();
-}
-
-// "cylinder 3 head 1 to cylinder 39 head 1" for the tracks of `read` that are not in the file.
-std::string missing_tracks(const ImageRead& read, const DiskFormat& format) {
-    const std::size_t last = format.geometry.tracks() - 1;
-    return read.tracks_read == last ? track_name(last)
-                                    : track_name(read.tracks_read) + " to " + track_name(last);
-}
-
-Status extract(const ParsedArguments& parsed, ToolOutput& output) {
-    if (parsed.operands.size() != 1) {
-        return usage(parsed.operands.empty() ? "no archive given" : "one archive at a time");
-    }
+Status extract_one(const ParsedArguments& parsed, ToolOutput& output) {
     const std::string& path = parsed.operands[0];
     const bool from_input = path == standard_stream;
     if (from_input && !parsed.has("output")) {
@@ -81,73 +61,47 @@ Status extract(const ParsedArguments& parsed, ToolOutput& output) {
     if (names[0] == standard_stream && names[1] == standard_stream) {
         return usage("only one image can go to standard output");
     }
-    std::vector<uint8_t> buffer;
-    FileSource source(buffer);
-    Status status = source.open(path);
-    if (!status.ok()) {
-        return status;
-    }
-    // The images are decoded straight into their own buffers and written from there.
-    ArchiveRead archive = read_archive(source);
-    if (!source.status().ok()) {
-        return source.status();
-    }
-    const bool quiet = parsed.has("quiet");
-    const bool strict = parsed.has("strict");
-    std::vector<std::string> faults = describe_archive_faults(archive);
-    for (const std::string& note : describe_archive_notes(archive)) {
-        if (strict) {
-            faults.push_back(note);
-        } else if (!quiet) {
+    const ExtractRules rules{parsed.has("strict"), parsed.has("keep"), parsed.has("both-heads")};
+    ArchiveImages archive;
+    Status status = archive_images(path, rules, archive);
+    const bool json = parsed.has("json");
+    if (!output.quiet && !json) {
+        for (const std::string& note : archive.notes) {
             output.error(path + ": note: " + note);
         }
     }
-    for (const std::string& fault : faults) {
+    for (const std::string& fault : archive.faults) {
         output.error(path + ": " + fault);
     }
-    const bool keep = parsed.has("keep");
-    if (!faults.empty() && !keep) {
+    if (!status.ok()) {
+        return status;
+    }
+    if (!archive.faults.empty() && !rules.keep) {
         return Status::failure(exit_damaged,
                                path + ": damaged, nothing written (--keep writes it all the same)");
     }
-    const DiskFormat* format = format_of_media_type(archive.data.header.media_type());
-    if (archive.data.fault == ImageFault::header_cut || format == nullptr) {
-        return Status::failure(exit_damaged, path + ": no image to write");
-    }
-    if (from_input && archive.label && !parsed.has("label-output")) {
+    if (from_input && archive.has_label && !parsed.has("label-output")) {
         return usage(
             "--label-output IMAGE is needed for the label image of an archive read from "
             "standard input");
     }
-
-    std::vector<Output> outputs;
-    const bool both_heads = parsed.has("both-heads");
-    ImageRead* images[] = {&archive.data, archive.label ? &*archive.label : nullptr};
-    for (int i = 0; i < 2; ++i) {
-        if (images[i] == nullptr || images[i]->fault == ImageFault::header_cut) {
-            continue;
-        }
-        status = image_file(path, *format, both_heads, images[i]->tracks_read, images[i]->image);
-        if (!status.ok()) {
-            return status;
-        }
-        if (images[i]->tracks_read < format->geometry.tracks()) {
-            output.error(names[i] + ": " + missing_tracks(*images[i], *format) +
-                         " not in the archive, written as zeros");
-        }
-        outputs.push_back({names[i], images[i]->image});
-    }
     FileTransaction files(parsed.has("force"));
-    for (const Output& image : outputs) {
-        if (image.path != standard_stream) {
-            if (status = files.check_free(image.path); !status.ok()) {
+    for (const ArchiveImage& image : archive.images) {
+        const std::string& name = names[image.label];
+        if (name != standard_stream) {
+            if (status = files.check_free(name); !status.ok()) {
                 return status;
             }
         }
     }
-    for (const Output& image : outputs) {
-        status = image.path == standard_stream ? write_standard_output(output, image.bytes)
-                                               : files.add(image.path, image.bytes);
+    for (const ArchiveImage& image : archive.images) {
+        const std::string& name = names[image.label];
+        if (!image.missing_tracks.empty()) {
+            output.error(name + ": " + image.missing_tracks +
+                         " not in the archive, written as zeros");
+        }
+        status = name == standard_stream ? write_standard_output(output, image.bytes)
+                                         : files.add(name, image.bytes);
         if (!status.ok()) {
             return status;
         }
@@ -155,16 +109,46 @@ Status extract(const ParsedArguments& parsed, ToolOutput& output) {
     if (status = files.commit(); !status.ok()) {
         return status;
     }
-    for (const Output& image : outputs) {
-        const std::string line = image.path + ": " + std::string(format->name) + ", " +
-                                 std::to_string(image.bytes.size()) + " bytes" +
-                                 (faults.empty() ? "" : ", damaged");
-        if (!quiet) {
-            report_beside(output, names[0] == standard_stream || names[1] == standard_stream, line);
+    const bool to_output = names[0] == standard_stream || names[1] == standard_stream;
+    std::vector<ExtractedMember> members{{path, archive.format, archive.faults, archive.notes, {}}};
+    for (const ArchiveImage& image : archive.images) {
+        members[0].images.push_back(names[image.label]);
+    }
+    if (!output.quiet) {
+        if (json) {
+            write_extraction_json(to_output ? output.err : output.out, members, {}, true);
+        } else {
+            for (std::size_t i = 0; i < archive.images.size(); ++i) {
+                const std::string line = members[0].images[i] + ": " +
+                                         std::string(archive.format->name) + ", " +
+                                         std::to_string(archive.images[i].bytes.size()) + " bytes" +
+                                         (archive.faults.empty() ? "" : ", damaged");
+                report_beside(output, to_output, line);
+            }
         }
     }
-    return faults.empty() ? Status::good()
-                          : Status::failure(exit_damaged, path + ": damaged, written all the same");
+    return archive.faults.empty()
+               ? Status::good()
+               : Status::failure(exit_damaged, path + ": damaged, written all the same");
+}
+
+Status extract(const ParsedArguments& parsed, ToolOutput& output) {
+    if (parsed.operands.size() != 1) {
+        return usage(parsed.operands.empty() ? "no archive given" : "one archive at a time");
+    }
+    const std::string& path = parsed.operands[0];
+    if (path != standard_stream && is_directory(path)) {
+        if (parsed.has("output") || parsed.has("label-output") || !parsed.has("directory")) {
+            return usage(
+                "the images of a set go to --directory OUT, without -o or "
+                "--label-output");
+        }
+        return extract_set(parsed, output);
+    }
+    if (parsed.has("directory")) {
+        return usage("--directory is for the images of a set directory; give -o IMAGE");
+    }
+    return extract_one(parsed, output);
 }
 
 }  // namespace

@@ -18,11 +18,6 @@ namespace {
 // front and the next one read behind it.
 constexpr std::size_t piece_bytes = std::size_t{128} << 10;
 
-// Standard input is read no further than this: more than two images of the longest records an
-// archive can hold (a packed length of 65,535 bytes on every track) with their headers, so that
-// a stream without end (/dev/zero) is refused rather than read for ever.
-constexpr std::size_t largest_standard_input = std::size_t{64} << 20;
-
 }  // namespace
 
 FileSource::~FileSource() {
@@ -49,9 +44,9 @@ void FileSource::read_ahead(std::size_t count) {
         buffer_.resize(count);
     }
     while (end_ - start_ < count && !ended_) {
-        if (!positioned_ && read_ > largest_standard_input) {
+        if (!positioned_ && read_ > largest_archive_input) {
             status_ = Status::failure(exit_refused, path_ + ": more than " +
-                                                        std::to_string(largest_standard_input) +
+                                                        std::to_string(largest_archive_input) +
                                                         " bytes, more than any archive file holds");
             ended_ = true;
             break;

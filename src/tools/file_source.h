@@ -13,6 +13,11 @@
 
 namespace kova::tool {
 
+// Standard input is read no further than this: more than two images of the longest records an
+// archive can hold (a packed length of 65,535 bytes on every track) with their headers, so that
+// a stream without end (/dev/zero) is refused rather than read for ever.
+constexpr std::size_t largest_archive_input = std::size_t{64} << 20;
+
 class FileSource : public ArchiveSource {
   public:
     // Reads into `buffer`, which the caller keeps for the next file.

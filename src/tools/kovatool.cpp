@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         size.ws_col > 0) {
         output.err_columns = size.ws_col;
     }
+    if (output.out_is_terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col > 0) {
+        output.out_columns = size.ws_col;
+    }
     kova::tool::catch_interruptions();
     const int code = kova::tool::kovatool_main(arguments, output);
     std::cout.flush();

@@ -7,7 +7,8 @@ namespace {
 
 constexpr const char* main_help =
     "Usage: kovatool COMMAND [OPTIONS] ...\n"
-    "Packs diskette images and diskettes into KOVA archive files and back, and checks them.\n"
+    "Packs diskette images and diskettes into KOVA archive files and back, checks them, and\n"
+    "reads and writes diskettes with proof.\n"
     "\n"
     "Commands:\n"
     "  pack      build an archive file, or a whole set, from diskette images\n"
@@ -16,6 +17,8 @@ constexpr const char* main_help =
     "  compare   compare the image of an archive file with a diskette in a drive or an image\n"
     "  info      show the header fields, label text and record encodings of archive files\n"
     "  mkblank   write preformatted blank diskette images\n"
+    "  read      read a diskette into an image file, in passes, with a map of what is missing\n"
+    "  write     write an image or an archive onto a diskette, each track read back and proved\n"
     "\n"
     "kovatool COMMAND --help describes a command; kovatool --version tells the version.\n";
 
@@ -27,6 +30,7 @@ struct Command {
 constexpr Command commands[] = {
     {"pack", pack_command},       {"extract", extract_command}, {"verify", verify_command},
     {"compare", compare_command}, {"info", info_command},       {"mkblank", mkblank_command},
+    {"read", read_command},       {"write", write_command},
 };
 
 }  // namespace

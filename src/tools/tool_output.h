@@ -28,6 +28,7 @@ struct ToolOutput {
     bool err_is_terminal = false;
     unsigned err_columns = 80;  // the width of that terminal
     bool out_is_terminal = false;
+    unsigned out_columns = 80;         // the width of that terminal
     std::string command = "kovatool";  // "kovatool verify" once a command runs
     bool quiet = false;                // --quiet: nothing but errors, no progress either
     // Takes the place of the block devices (tests give drives of their own); unset, every block

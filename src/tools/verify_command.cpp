@@ -2,13 +2,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <thread>
 
-#include "archive/archive_names.h"
 #include "archive/image_reader.h"
-#include "platform/ascii_case.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/fault_text.h"
@@ -18,6 +15,7 @@
 #include "tools/json_text.h"
 #include "tools/progress_bar.h"
 #include "tools/set_check.h"
+#include "tools/set_directory.h"
 
 namespace kova::tool {
 namespace {
@@ -150,26 +148,17 @@ Status collect(const std::vector<std::string>& paths, std::vector<FileCheck>& ch
             checks.push_back(file_check(path, base_name(path)));
             continue;
         }
-        std::vector<std::string> names;
-        Status status = list_files(path, names);
-        if (!status.ok()) {
+        DirectorySets found;
+        if (Status status = sets_in_directory(path, found); !status.ok()) {
             return status;
         }
-        std::map<std::string, std::size_t> set_of_base;  // case-folded base -> index in sets
-        for (const std::string& name : names) {
-            if (split_file_name(name).extension.compare(0, 2, "._") != 0) {
-                continue;  // not "*._*": no member of a set
-            }
-            const std::string base = split_file_name(name).base;
-            auto [place, inserted] = set_of_base.emplace(upper_ascii(base), sets.size());
-            if (inserted) {
-                sets.push_back({{path, base, {}}, {}});
-            }
-            sets[place->second].second.push_back(checks.size());
-            checks.push_back(file_check(join_path(path, name), name));
+        const std::size_t first_set = sets.size();
+        for (const std::string& name : found.names) {
+            sets.push_back({{path, name, {}}, {}});
         }
-        if (set_of_base.empty()) {
-            return Status::failure(exit_file_error, path + ": no archive files (NAME._nn) in it");
+        for (const SetMember& member : found.members) {
+            sets[first_set + member.set].second.push_back(checks.size());
+            checks.push_back(file_check(join_path(path, member.file), member.file));
         }
     }
     if (std::count_if(checks.begin(), checks.end(),

@@ -29,7 +29,7 @@ kovatool_page=$(render "$prefix/share/man/man1/kovatool.1")
 for option in $("$prefix/bin/kova" --help | grep -o -- '--[a-z][a-z-]*' | sort -u) /L /LO /D: /F:; do
     [[ $kova_page == *"$option"* ]] || e2e_fail "kova.1 does not name $option"
 done
-for command in pack extract verify compare info mkblank; do
+for command in pack extract verify compare info mkblank read write; do
     for option in $("$prefix/bin/kovatool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         [[ $kovatool_page == *"$option"* ]] || e2e_fail "kovatool.1 does not name $command $option"
     done
@@ -67,6 +67,17 @@ offers --strict "$completions/kovatool" _kovatool kovatool extract --st ||
     e2e_fail "kovatool extract --st<Tab>"
 offers --retries "$completions/kovatool" _kovatool kovatool compare --re ||
     e2e_fail "kovatool compare --re<Tab>"
+offers write "$completions/kovatool" _kovatool kovatool wr ||
+    e2e_fail "kovatool wr<Tab>"
+[ "$(complete_words "$completions/kovatool" _kovatool kovatool read --map | tr '\n' ' ')" = "--map --map-view " ] ||
+    e2e_fail "kovatool read --map<Tab>"
+# Every option of every command's --help completes.
+for command in pack extract verify compare info mkblank read write; do
+    offered=$(complete_words "$completions/kovatool" _kovatool kovatool "$command" --)
+    for option in $("$prefix/bin/kovatool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qx -- "$option" <<<"$offered" || e2e_fail "kovatool $command: $option does not complete"
+    done
+done
 offers 1.2M "$completions/kova" _kova kova --type-a = 1. ||
     e2e_fail "kova --type-a=1.<Tab>"
 offers 720K "$completions/kova" _kova kova --type-b 7 ||

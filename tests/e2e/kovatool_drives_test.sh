@@ -75,7 +75,7 @@ done
 # A device whose first sector fails (a stand-in, LD_PRELOAD, fails its reads at offset 0): once,
 # and it packs and compares like any other; always, and the sector is named, packed as zeros
 # with --keep-going, the format taken from the device's size.
-shim=$KOVA_BIN_DIR/failing_first_sector.so
+shim=$KOVA_BIN_DIR/failing_sectors.so
 [ -f "$shim" ] || e2e_fail "no stand-in library at $shim"
 cp disk-1.44M.img worn.img
 device=$(losetup -f --show worn.img)

@@ -5,7 +5,9 @@
 # code 0 and the final message on the normal terminal. The same once more on a file system
 # without hard links or rename flags (exFAT and FAT, where users keep the images of USB floppy
 # emulators), played by a stand-in that refuses link() and renameat2's flags (LD_PRELOAD): every
-# written diskette is renamed there too.
+# written diskette is renamed there too. kovatool compare finds every diskette of the stack
+# identical to its member of the set, and extract of the set gives the stack's images; a
+# diskette changed and one taken away are reported, the others compared all the same.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sets.sh"
 e2e_init
@@ -55,6 +57,33 @@ write_set_to() {
 }
 
 write_set_to "$E2E_WORK/stack"
+
+stack=$E2E_WORK/stack
+compared=$("$KOVATOOL" compare "$E2E_WORK/set" "$stack") ||
+    e2e_fail "compare of the set with the stack: exit code $?: $compared"
+expected=""
+for n in 1 2 3; do
+    expected+="$stack/TRIO._0$n.img: identical to $E2E_WORK/set/TRIO._0$n (1.44M, 160 tracks)"$'\n'
+done
+expected+="kovatool compare: $E2E_WORK/set against $stack: 3 diskettes, 3 identical, 0 different, 0 missing"
+[ "$compared" = "$expected" ] || e2e_fail "compare of the set with the stack said: $compared"
+"$KOVATOOL" extract -q "$E2E_WORK/set" --directory "$E2E_WORK/extracted" ||
+    e2e_fail "extract of the set: exit code $?"
+for n in 1 2 3; do
+    cmp -s "$E2E_WORK/extracted/TRIO._0$n.img" "$stack/TRIO._0$n.img" ||
+        e2e_fail "the extracted image of diskette $n is not what kova wrote"
+done
+printf '\x55' | dd of="$stack/TRIO._02.img" bs=1 seek=1000000 conv=notrunc status=none
+mv "$stack/TRIO._03.img" "$E2E_WORK/taken-away.img"
+set +e
+compared=$("$KOVATOOL" compare "$E2E_WORK/set" "$stack" 2>&1)
+code=$?
+set -e
+[ "$code" = 4 ] || e2e_fail "compare with a diskette missing: exit code $code"
+grep -qxF "$stack/TRIO._02.img: 1 of 160 tracks differs from $E2E_WORK/set/TRIO._02" <<<"$compared" &&
+    grep -qxF "$stack/TRIO._03.img: missing, so not compared with $E2E_WORK/set/TRIO._03" <<<"$compared" &&
+    grep -qF ": 3 diskettes, 1 identical, 1 different, 1 missing" <<<"$compared" ||
+    e2e_fail "compare with a diskette changed and one missing said: $compared"
 write_set_to "$E2E_WORK/no-links" LD_PRELOAD="$shim" \
     ASAN_OPTIONS="verify_asan_link_order=0:${ASAN_OPTIONS:-}"
 echo "PASSED"

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -165,8 +166,14 @@ class LayoutStore {
         const fs::path source = KOVA_SOURCE_DIR;
         std::mt19937 random(static_cast<unsigned>(media_type));
         fs::create_directories(root / "SUB" / "DEEP");
-        fs::copy_file(source / "README.md", root / "README.md");
-        fs::copy_file(source / "CMakeLists.txt", root / "Release notes.txt");
+        // Text from the repository, cut to a size of its own: the files grow, and the smallest
+        // layouts (160K with large clusters) have room for no more.
+        for (const auto& [from, to] : {std::pair{"README.md", "README.md"},
+                                       std::pair{"CMakeLists.txt", "Release notes.txt"}}) {
+            std::vector<uint8_t> text = read_file(source / from);
+            text.resize(std::min<std::size_t>(text.size(), 16384));
+            write_file(root / to, text);
+        }
         write_file(root / "RANDOM.BIN",
                    random_bytes(diskette_format(media_type).bytes() / 3, random));
         fs::copy_file(source / "src" / "diskette" / "transfer.cpp", root / "SUB" / "transfer.cpp");

@@ -20,6 +20,9 @@ class ConventionsTest : public ToolTest {
 
 TEST_F(ConventionsTest, EveryErrorIsOneLineNamingCommandAndFile) {
     const std::string missing = path("none._01");
+    // An image file that nobody may write is a write-protected diskette.
+    write("locked.img", Bytes(368640, 0));
+    std::filesystem::permissions(path("locked.img"), std::filesystem::perms::owner_read);
     struct Case {
         std::vector<std::string> arguments;
         int code;
@@ -57,6 +60,21 @@ TEST_F(ConventionsTest, EveryErrorIsOneLineNamingCommandAndFile) {
          "kovatool extract: -o IMAGE is needed for an archive read from standard input (see "
          "kovatool extract --help)"},
         {{"info", "-", "-"}, exit_usage, "kovatool info: standard input (-) can be read only once"},
+        {{"read", missing, "-o", path("copy.img")},
+         exit_file_error,
+         "kovatool read: " + missing + ": cannot open: No such file or directory"},
+        {{"read", path("disk.img"), "-o", path("disk.img")},
+         exit_file_error,
+         "kovatool read: " + path("disk.img") + ": exists already (--force replaces it)"},
+        {{"write", path("disk.img"), missing},
+         exit_file_error,
+         "kovatool write: " + missing + ": cannot open: No such file or directory"},
+        {{"write", path("disk.img"), "-"},
+         exit_usage,
+         "kovatool write: -: standard input is no drive; give a drive or an image file"},
+        {{"write", path("A._01"), path("locked.img")},
+         exit_file_error,
+         "kovatool write: " + path("locked.img") + ": the diskette is write-protected"},
         {{"frobnicate"},
          exit_usage,
          "kovatool: unknown command \"frobnicate\" (see kovatool --help)"},

@@ -11,6 +11,8 @@ E2E_DEFAULT_TIMEOUT=60
 e2e_init
 sets_init
 vm_init
+command -v ddrescuelog >/dev/null ||
+    e2e_fail "ddrescuelog is missing (scripts/install-deps installs gddrescue)"
 started=$SECONDS
 
 # The sets: TWO (2 diskettes of 1.44M), SMALL (one 720K diskette), BAD (one 1.44M diskette whose
@@ -37,6 +39,13 @@ printf "$(printf '\\%03o' $(((byte + 1) % 256)))" |
 vm_add_file "$E2E_WORK/set" /sets/TWO
 vm_add_file "$E2E_WORK/small-set" /sets/SMALL
 vm_add_file "$E2E_WORK/bad-set" /sets/BAD
+vm_add_file "$KOVA_BIN_DIR/failing_sectors.so" /usr/lib/failing_sectors.so
+# In the guest, "read-and-show COMMAND...": runs COMMAND, then shows the map /tmp/r.map and the
+# MD5 sum of the image /tmp/r.img on standard error, and ends with COMMAND's exit code.
+printf '#!/bin/sh\n"$@"\ncode=$?\ncat /tmp/r.map >&2\nmd5sum /tmp/r.img >&2\nexit $code\n' \
+    >"$E2E_WORK/read-and-show"
+chmod +x "$E2E_WORK/read-and-show"
+vm_add_file "$E2E_WORK/read-and-show" /usr/bin/read-and-show
 
 # Blank diskettes are made by mkfs.fat: blank NAME KBYTES makes $E2E_WORK/NAME.img and a copy to
 # tell whether it was touched.
@@ -196,6 +205,62 @@ scenario_kovatool() {
     expect_code pack 0 120
 }
 
+# kovatool read of a worn diskette in the floppy drive: sectors 100 to 102 and 2000 fail to be
+# read (the stand-in failing_sectors.so, as qemu's floppy controller answers every read; the
+# reads go through the floppy driver all the same). The image has zeros there, and the map, sent
+# to the test on standard error, is one that ddrescuelog accepts, naming exactly those sectors;
+# once they heal, a second pass fills them in and leaves no bad sector in the map.
+scenario_kovatool_read() {
+    local sector map
+    vm_change floppy0 "$E2E_WORK/disk-1.img" read-only
+    cp "$E2E_WORK/disk-1.img" "$E2E_WORK/zeros.img"
+    for sector in 100 101 102 2000; do
+        dd if=/dev/zero of="$E2E_WORK/zeros.img" bs=512 seek=$sector count=1 conv=notrunc status=none
+    done
+    vm_run read_worn "read-and-show env LD_PRELOAD=/usr/lib/failing_sectors.so ASAN_OPTIONS=verify_asan_link_order=0 KOVA_FAIL_READS=100-102,2000 kovatool read /dev/fd0 -o /tmp/r.img --map /tmp/r.map"
+    expect_code read_worn 4 300
+    vm_stderr read_worn | grep -E '^(#|0x)' >"$E2E_WORK/first.map"
+    [ "$(ddrescuelog -b512 -l- "$E2E_WORK/first.map" | tr '\n' ' ')" = "100 101 102 2000 " ] ||
+        vm_fail "ddrescuelog lists as bad: $(ddrescuelog -b512 -l- "$E2E_WORK/first.map" 2>&1 | tr '\n' ' ')"
+    vm_stderr read_worn | grep -qx "$(md5sum <"$E2E_WORK/zeros.img" | cut -d' ' -f1)  /tmp/r.img" ||
+        vm_fail "the image is not the diskette with zeros for its bad sectors"
+    vm_stderr read_worn | grep -qx "kovatool read: /dev/fd0: cylinder 55 head 1 sector 3 cannot be read" ||
+        vm_fail "read did not name cylinder 55 head 1 sector 3: $(vm_stderr read_worn)"
+    vm_run read_healed "read-and-show kovatool read /dev/fd0 -o /tmp/r.img --map /tmp/r.map"
+    expect_code read_healed 0 300
+    vm_stderr read_healed | grep -E '^(#|0x)' >"$E2E_WORK/second.map"
+    [ -z "$(ddrescuelog -b512 -l- "$E2E_WORK/second.map")" ] && ddrescuelog -D "$E2E_WORK/second.map" ||
+        vm_fail "the second pass left bad sectors: $(cat "$E2E_WORK/second.map")"
+    vm_stderr read_healed | grep -qx "$(md5sum <"$E2E_WORK/disk-1.img" | cut -d' ' -f1)  /tmp/r.img" ||
+        vm_fail "the second pass did not fill the image in"
+}
+
+# kovatool write onto the floppy drive: an archive member onto a blank, byte for byte (cmp,
+# mdir); refused, and the diskette untouched, over a diskette that holds files; and onto a
+# diskette whose writes of cylinder 30 head 0 fail (qemu's blkdebug fails them at the floppy
+# controller, which the floppy driver reports), which is made unusable (mdir, fsck.fat), with
+# exit code 1.
+scenario_kovatool_write() {
+    local rules=$E2E_WORK/write.rules
+    blank written 1440
+    vm_change floppy0 "$E2E_WORK/written.img"
+    vm_run write_blank "kovatool write /sets/TWO/TWO._01 /dev/fd0"
+    expect_code write_blank 0 300
+    expect_written "$E2E_WORK/written.img" "$E2E_WORK/disk-1.img" 1
+    vm_run write_files "kovatool write /sets/TWO/TWO._02 /dev/fd0"
+    expect_code write_files 4
+    expect_stderr write_files "kovatool write: /dev/fd0: the diskette holds files; --force writes over them"
+    expect_written "$E2E_WORK/written.img" "$E2E_WORK/disk-1.img" 1
+    blank failing 1440
+    printf '[inject-error]\nevent = "write_aio"\nerrno = "5"\nsector = "1085"\n' >"$rules"
+    vm_change floppy0 "blkdebug:$rules:$E2E_WORK/failing.img"
+    vm_run write_failing "kovatool write /sets/TWO/TWO._02 /dev/fd0"
+    expect_code write_failing 1 300
+    expect_stderr write_failing "kovatool write: /dev/fd0: cylinder 30 head 0 cannot be written (Input/output error), after 3 retries
+kovatool write: /dev/fd0: the diskette was made unusable: DOS sees no files"
+    expect_no_files "$E2E_WORK/failing.img"
+}
+
 # The same set through the USB stick, /dev/sda, with the medium changed at the second prompt:
 # the SCSI disk driver locks a removable medium while the device is open.
 scenario_usb_set() {
@@ -212,7 +277,7 @@ scenario_usb_set() {
     expect_written "$E2E_WORK/usb-2.img" "$E2E_WORK/disk-2.img" 2
 }
 
-scenarios=${KOVA_VM_SCENARIOS:-floppy_set low_density wrong_type empty_drive write_protected break checksum kovatool usb_set}
+scenarios=${KOVA_VM_SCENARIOS:-floppy_set low_density wrong_type empty_drive write_protected break checksum kovatool kovatool_read kovatool_write usb_set}
 for scenario in $scenarios; do
     declare -F "scenario_$scenario" >/dev/null || e2e_fail "no scenario $scenario"
     scenario_started=$SECONDS

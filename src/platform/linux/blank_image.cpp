@@ -3,17 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "platform/dos_directory.h"
 #include "platform/little_endian.h"
 
 namespace kova::linux_provider {
 namespace {
 
 constexpr std::size_t sector = 512;
-constexpr std::size_t entry_bytes = 32;
-constexpr uint8_t end_of_directory = 0x00;
-constexpr uint8_t deleted_entry = 0xE5;
-constexpr uint8_t volume_label = 0x08;
-constexpr uint8_t long_name_part = 0x0F;  // the attributes of a long file name's entries
 
 bool is_power_of_two(unsigned value) {
     return value != 0 && (value & (value - 1)) == 0;
@@ -37,22 +33,11 @@ bool holds_no_files(const ImageReader& read, uint64_t image_bytes) {
         return false;
     }
     uint64_t root_start = (uint64_t{reserved} + uint64_t{fat_count} * sectors_per_fat) * sector;
-    std::vector<uint8_t> root(std::size_t{root_entries} * entry_bytes);
+    std::vector<uint8_t> root(std::size_t{root_entries} * directory_entry_bytes);
     if (root_start + root.size() > image_bytes || !read(root_start, root)) {
         return false;
     }
-    for (std::size_t at = 0; at < root.size(); at += entry_bytes) {
-        uint8_t first = root[at];
-        uint8_t attributes = root[at + 0x0B];
-        if (first == end_of_directory) {
-            return true;  // no entry after it is in use
-        }
-        bool label = (attributes & volume_label) != 0 && attributes != long_name_part;
-        if (first != deleted_entry && !label) {
-            return false;
-        }
-    }
-    return true;
+    return !has_entry_in_use(root);
 }
 
 }  // namespace kova::linux_provider

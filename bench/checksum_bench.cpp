@@ -12,8 +12,8 @@
 #include <immintrin.h>
 #endif
 
-#include "archive/checksum.h"
-#include "archive/checksum_kernels.h"
+#include "format/checksum.h"
+#include "format/checksum_kernels.h"
 #include "sample_tracks.h"
 
 namespace {

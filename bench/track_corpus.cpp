@@ -7,8 +7,8 @@
 #include <iterator>
 #include <set>
 
-#include "archive/archive_writer.h"
-#include "archive/track_record.h"
+#include "format/archive_writer.h"
+#include "format/track_record.h"
 
 namespace kova::bench {
 namespace {

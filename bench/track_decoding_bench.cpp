@@ -23,15 +23,15 @@
 #include <memory>
 #include <string>
 
-#include "archive/packed_decoder.h"
-#include "archive/track_record.h"
-#include "archive/track_stream.h"
+#include "format/packed_decoder.h"
+#include "format/track_record.h"
 #include "linux/no_console.h"
 #include "platform/linux/break_vectors.h"
 #include "platform/linux/linux_dos.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
+#include "services/track_stream.h"
 #include "test_platform.h"
 #include "track_corpus.h"
 

@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "archive/archive_writer.h"
-#include "archive/packed_encoder.h"
+#include "format/archive_writer.h"
+#include "format/packed_encoder.h"
 #include "reference_packer.h"
 #include "track_corpus.h"
 

@@ -12,12 +12,8 @@
 #include <fstream>
 #include <memory>
 
-#include "archive/archive_file.h"
-#include "archive/archive_writer.h"
-#include "archive/set_discovery.h"
-#include "diskette/blank_format.h"
-#include "diskette/identify.h"
-#include "diskette/transfer.h"
+#include "format/archive_writer.h"
+#include "format/blank_format.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"
 #include "run/archive_state.h"
@@ -25,6 +21,10 @@
 #include "sample_tracks.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
+#include "services/archive_file.h"
+#include "services/identify.h"
+#include "services/set_discovery.h"
+#include "services/transfer.h"
 #include "test_platform.h"
 
 namespace {

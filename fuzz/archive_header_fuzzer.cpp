@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_file.h"
-#include "archive/archive_names.h"
-#include "archive/set_discovery.h"
+#include "format/archive_names.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
 #include "run/archive_state.h"
 #include "run/frame_state.h"
 #include "run/kova.h"
+#include "services/archive_file.h"
+#include "services/set_discovery.h"
 
 namespace {
 

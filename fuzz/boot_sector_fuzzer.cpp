@@ -15,15 +15,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "diskette/identify.h"
-#include "diskette/invalidate.h"
-#include "diskette/media.h"
 #include "fat_reader.h"
+#include "format/media.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
+#include "services/identify.h"
+#include "services/invalidate.h"
 
 using kova::fuzz::require;
 

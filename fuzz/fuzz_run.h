@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "diskette/blank_format.h"
-#include "diskette/media.h"
+#include "format/blank_format.h"
+#include "format/media.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/packed_decoder.h"
-#include "archive/track_record.h"
+#include "format/packed_decoder.h"
+#include "format/track_record.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/packed_encoder.h"
-#include "archive/track_record.h"
+#include "format/packed_encoder.h"
+#include "format/track_record.h"
 #include "fuzz_input.h"
 #include "reference_packer.h"
 

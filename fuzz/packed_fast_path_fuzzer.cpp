@@ -17,8 +17,8 @@
 #include <random>
 #include <vector>
 
-#include "archive/packed_decoder.h"
-#include "archive/track_record.h"
+#include "format/packed_decoder.h"
+#include "format/track_record.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive_writer.h"
-#include "archive/packed_decoder.h"
-#include "archive/packed_encoder.h"
-#include "archive/track_record.h"
+#include "format/archive_writer.h"
+#include "format/packed_decoder.h"
+#include "format/packed_encoder.h"
+#include "format/track_record.h"
 #include "fuzz_input.h"
 
 namespace {

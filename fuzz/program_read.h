@@ -9,15 +9,15 @@
 #include <optional>
 #include <vector>
 
-#include "archive/archive_file.h"
-#include "archive/checksum.h"
-#include "archive/set_discovery.h"
-#include "archive/track_stream.h"
-#include "diskette/media.h"
+#include "format/checksum.h"
+#include "format/media.h"
 #include "fuzz_run.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
+#include "services/archive_file.h"
+#include "services/set_discovery.h"
+#include "services/track_stream.h"
 
 namespace kova::fuzz {
 

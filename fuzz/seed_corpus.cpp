@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_names.h"
-#include "archive/archive_writer.h"
-#include "archive/packed_encoder.h"
-#include "diskette/blank_format.h"
-#include "diskette/media.h"
+#include "format/archive_names.h"
+#include "format/archive_writer.h"
+#include "format/blank_format.h"
+#include "format/media.h"
+#include "format/packed_encoder.h"
 #include "fuzz_input.h"
 #include "sample_tracks.h"
 

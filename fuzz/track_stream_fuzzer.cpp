@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/track_stream.h"
-#include "diskette/media.h"
+#include "format/media.h"
 #include "fuzz_input.h"
 #include "fuzz_run.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
+#include "services/track_stream.h"
 
 using kova::fuzz::require;
 

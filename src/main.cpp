@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diskette/media.h"
+#include "format/media.h"
 #include "frame/program.h"
 #include "platform/linux/command_line.h"
 #include "platform/linux/echoed_text.h"

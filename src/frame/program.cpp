@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "archive/set_discovery.h"
 #include "frame/diskette_loop.h"
 #include "frame/finish.h"
 #include "frame/options.h"
@@ -15,6 +14,7 @@
 #include "screen/rectangles.h"
 #include "screen/screen.h"
 #include "screen/screen_kit.h"
+#include "services/set_discovery.h"
 
 namespace kova {
 

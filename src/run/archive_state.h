@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/archive_header.h"
-#include "archive/track_record.h"
+#include "format/archive_header.h"
+#include "format/track_record.h"
 #include "platform/dos.h"
 
 namespace kova {

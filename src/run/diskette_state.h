@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/track_record.h"
+#include "format/track_record.h"
 #include "platform/disk.h"
 
 namespace kova {

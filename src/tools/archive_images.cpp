@@ -1,6 +1,6 @@
 #include "tools/archive_images.h"
 
-#include "archive/image_reader.h"
+#include "format/image_reader.h"
 #include "tools/fault_text.h"
 #include "tools/file_source.h"
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/image_reader.h"
-#include "diskette/media.h"
+#include "format/image_reader.h"
+#include "format/media.h"
 
 namespace kova::tool {
 

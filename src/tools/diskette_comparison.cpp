@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "archive/image_reader.h"
+#include "format/image_reader.h"
 #include "tools/drive_input.h"
 #include "tools/drive_reading.h"
 #include "tools/fault_text.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "archive/track_record.h"
+#include "format/track_record.h"
 
 namespace kova::tool {
 namespace {

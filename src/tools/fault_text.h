@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/image_reader.h"
+#include "format/image_reader.h"
 
 namespace kova::tool {
 

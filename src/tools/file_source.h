@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/image_reader.h"
+#include "format/image_reader.h"
 #include "tools/tool_status.h"
 
 namespace kova::tool {

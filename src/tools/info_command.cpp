@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "archive/image_reader.h"
-#include "diskette/media.h"
+#include "format/image_reader.h"
+#include "format/media.h"
 #include "platform/code_page_437.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "diskette/blank_format.h"
+#include "format/blank_format.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/disk_formats.h"

@@ -2,8 +2,8 @@
 #include <optional>
 #include <system_error>
 
-#include "archive/archive_names.h"
-#include "archive/archive_writer.h"
+#include "format/archive_names.h"
+#include "format/archive_writer.h"
 #include "tools/background_writer.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "archive/archive_header.h"
-#include "archive/archive_writer.h"
+#include "format/archive_header.h"
+#include "format/archive_writer.h"
 
 namespace kova::tool {
 

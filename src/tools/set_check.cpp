@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "archive/archive_names.h"
+#include "format/archive_names.h"
 
 namespace kova::tool {
 namespace {

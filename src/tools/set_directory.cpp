@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "archive/archive_names.h"
+#include "format/archive_names.h"
 #include "platform/ascii_case.h"
 #include "tools/file_access.h"
 

@@ -1,7 +1,7 @@
 #include "tools/unusable_diskette.h"
 
-#include "diskette/clearing_plan.h"
-#include "diskette/fat_area.h"
+#include "format/clearing_plan.h"
+#include "format/fat_area.h"
 
 namespace kova::tool {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "diskette/clearing.h"
-#include "diskette/media.h"
+#include "format/clearing.h"
+#include "format/media.h"
 #include "platform/disk.h"
 #include "platform/drive.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "archive/image_reader.h"
+#include "format/image_reader.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/fault_text.h"

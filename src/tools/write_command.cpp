@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "diskette/held_files.h"
+#include "format/held_files.h"
 #include "platform/linux/linux_drive.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "archive/archive_header.h"
-#include "archive/image_reader.h"
+#include "format/archive_header.h"
+#include "format/image_reader.h"
 #include "tools/fault_text.h"
 #include "tools/file_access.h"
 #include "tools/file_source.h"

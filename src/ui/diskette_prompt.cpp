@@ -2,11 +2,7 @@
 
 #include <string>
 
-#include "archive/archive_file.h"
-#include "diskette/drive_access.h"
-#include "diskette/identify.h"
-#include "diskette/media.h"
-#include "diskette/transfer.h"
+#include "format/media.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/ending_note.h"
@@ -19,6 +15,10 @@
 #include "screen/screen.h"
 #include "screen/screen_kit.h"
 #include "screen/text_line.h"
+#include "services/archive_file.h"
+#include "services/drive_access.h"
+#include "services/identify.h"
+#include "services/transfer.h"
 #include "ui/drive_rules.h"
 #include "ui/label_printing.h"
 

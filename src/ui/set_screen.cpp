@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "archive/set_discovery.h"
-#include "diskette/media.h"
+#include "format/media.h"
 #include "run/archive_state.h"
 #include "run/frame_state.h"
 #include "run/kova.h"
@@ -15,6 +14,7 @@
 #include "screen/screen.h"
 #include "screen/screen_kit.h"
 #include "screen/text_line.h"
+#include "services/set_discovery.h"
 
 namespace kova {
 namespace {

@@ -1,11 +1,11 @@
-#include "archive/archive_file.h"
+#include "services/archive_file.h"
 
 #include <gtest/gtest.h>
 
-#include "archive/set_discovery.h"
 #include "archive_run_fixture.h"
 #include "run/archive_state.h"
 #include "run/kova.h"
+#include "services/set_discovery.h"
 
 namespace kova {
 namespace {

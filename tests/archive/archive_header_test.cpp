@@ -1,4 +1,4 @@
-#include "archive/archive_header.h"
+#include "format/archive_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "archive/archive_names.h"
+#include "format/archive_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "archive/archive_writer.h"
+#include "format/archive_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "archive/checksum.h"
-#include "archive/packed_decoder.h"
-#include "archive/packed_encoder.h"
+#include "format/checksum.h"
+#include "format/packed_decoder.h"
+#include "format/packed_encoder.h"
 
 namespace kova {
 namespace {

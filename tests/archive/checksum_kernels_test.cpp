@@ -1,4 +1,4 @@
-#include "archive/checksum_kernels.h"
+#include "format/checksum_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "archive/checksum.h"
+#include "format/checksum.h"
 #include "random_bytes.h"
 
 namespace kova {

@@ -1,4 +1,4 @@
-#include "archive/checksum.h"
+#include "format/checksum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "archive/packed_decoder.h"
+#include "format/packed_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "archive/packed_encoder.h"
+#include "format/packed_encoder.h"
 
 namespace kova {
 namespace {

@@ -1,4 +1,4 @@
-#include "archive/packed_encoder.h"
+#include "format/packed_encoder.h"
 
 #include <gtest/gtest.h>
 

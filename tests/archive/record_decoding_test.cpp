@@ -1,4 +1,4 @@
-#include "archive/record_decoding.h"
+#include "format/record_decoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "archive/set_discovery.h"
+#include "services/set_discovery.h"
 
 #include <gtest/gtest.h>
 

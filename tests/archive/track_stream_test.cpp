@@ -1,12 +1,12 @@
-#include "archive/track_stream.h"
+#include "services/track_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "archive/archive_writer.h"
-#include "diskette/blank_format.h"
+#include "format/archive_writer.h"
+#include "format/blank_format.h"
 #include "packed_sample.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"

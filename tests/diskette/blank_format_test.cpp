@@ -1,4 +1,4 @@
-#include "diskette/blank_format.h"
+#include "format/blank_format.h"
 
 #include <gtest/gtest.h>
 

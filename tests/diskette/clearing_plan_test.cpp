@@ -1,11 +1,11 @@
-#include "diskette/clearing_plan.h"
+#include "format/clearing_plan.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "diskette/blank_format.h"
+#include "format/blank_format.h"
 #include "platform/little_endian.h"
 
 namespace kova {

@@ -1,11 +1,11 @@
-#include "diskette/clearing.h"
+#include "format/clearing.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "diskette/blank_format.h"
+#include "format/blank_format.h"
 
 namespace kova {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "diskette/blank_format.h"
+#include "format/blank_format.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
 #include "test_platform.h"

@@ -1,4 +1,4 @@
-#include "diskette/drive_access.h"
+#include "services/drive_access.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
-#include "diskette/identify.h"
+#include "services/identify.h"
 
 #include <gtest/gtest.h>
 
-#include "archive/checksum.h"
-#include "diskette/written_diskettes.h"
 #include "diskette_fixture.h"
+#include "format/checksum.h"
 #include "platform/little_endian.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
@@ -13,6 +12,7 @@
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
+#include "services/written_diskettes.h"
 
 namespace kova {
 namespace {

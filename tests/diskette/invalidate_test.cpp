@@ -1,4 +1,4 @@
-#include "diskette/invalidate.h"
+#include "services/invalidate.h"
 
 #include <gtest/gtest.h>
 

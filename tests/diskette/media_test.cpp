@@ -1,4 +1,4 @@
-#include "diskette/media.h"
+#include "format/media.h"
 
 #include <gtest/gtest.h>
 

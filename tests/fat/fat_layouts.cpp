@@ -176,7 +176,7 @@ class LayoutStore {
         }
         write_file(root / "RANDOM.BIN",
                    random_bytes(diskette_format(media_type).bytes() / 3, random));
-        fs::copy_file(source / "src" / "diskette" / "transfer.cpp", root / "SUB" / "transfer.cpp");
+        fs::copy_file(source / "src" / "services" / "transfer.cpp", root / "SUB" / "transfer.cpp");
         write_file(root / "SUB" / "DATA.BIN", random_bytes(6000, random));
         write_text(root / "SUB" / "DEEP" / "EMPTY", "");
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {

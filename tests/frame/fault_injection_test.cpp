@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_names.h"
-#include "archive/track_record.h"
 #include "fat_layouts.h"
 #include "fat_reader.h"
+#include "format/archive_names.h"
+#include "format/track_record.h"
 #include "run/ending_note.h"
 #include "run/frame_state.h"
 #include "run/kova.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_writer.h"
-#include "diskette/blank_format.h"
-#include "diskette/media.h"
+#include "format/archive_writer.h"
+#include "format/blank_format.h"
+#include "format/media.h"
 #include "frame/program.h"
 #include "run/ending_note.h"
 #include "test_platform.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_names.h"
-#include "archive/archive_writer.h"
-#include "diskette/media.h"
 #include "failing_drive.h"
+#include "format/archive_names.h"
+#include "format/archive_writer.h"
+#include "format/media.h"
 #include "frame/program.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"

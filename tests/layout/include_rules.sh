@@ -2,21 +2,12 @@
 # The include rules of the layers. Every file under SRC_DIR includes only headers of its own
 # layer and of the layers it builds on, and no header outside run/ includes one of run/: headers
 # forward-declare `struct Kova;`. Prints one line per broken rule and exits 1 when there is any.
+# A file's layer is its folder's.
 #
-#   include_rules.sh SRC_DIR [SERVICE_SOURCE...]
-#
-# SERVICE_SOURCE names a file of archive/ or diskette/ that works over a run (as CMake lists
-# them, src/archive/track_stream.cpp); its header shares its layer. Every other file of those two
-# folders belongs to the formats, which know nothing of a run.
+#   include_rules.sh SRC_DIR
 set -euo pipefail
 
-src=${1:?usage: include_rules.sh SRC_DIR [SERVICE_SOURCE...]}
-shift
-declare -A service=()
-for file in "$@"; do
-    stem=${file##*/}
-    service[${file%/*}/${stem%.*}]=1
-done
+src=${1:?usage: include_rules.sh SRC_DIR}
 
 # What each layer may include besides itself, lowest layer first.
 declare -A builds_on=(
@@ -37,10 +28,7 @@ layer_of() {
     case $1 in
         platform/linux/*) layer=linux ;;
         platform/*) layer=platform ;;
-        archive/* | diskette/*)
-            layer=format
-            [ -z "${service[src/${1%.*}]:-}" ] || layer=services ;;
-        run/* | screen/* | ui/* | frame/* | tools/*) layer=${1%%/*} ;;
+        format/* | screen/* | run/* | services/* | ui/* | frame/* | tools/*) layer=${1%%/*} ;;
         main.cpp) layer=main ;;
         *) layer="" ;;
     esac
@@ -77,7 +65,4 @@ done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%P\0' | sort
     xargs -0 -r grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
     sed 's/^\([^:]*\):[^"]*"\([^"]*\)".*/\1:\2/')
 
-for file in "$@"; do
-    [ -f "${file#src/}" ] || fail "$file: listed as a service but not there"
-done
 exit $broken

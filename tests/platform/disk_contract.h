@@ -14,7 +14,7 @@
 #include <array>
 #include <vector>
 
-#include "diskette/blank_format.h"
+#include "format/blank_format.h"
 #include "ioctl_blocks.h"
 #include "platform/disk.h"
 #include "platform/little_endian.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "diskette/blank_format.h"
+#include "format/blank_format.h"
 #include "ioctl_blocks.h"
 #include "platform/little_endian.h"
 #include "test_disk.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_header.h"
+#include "format/archive_header.h"
 #include "platform/bios_video.h"
 #include "platform/platform.h"
 #include "test_cmos.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive_header.h"
-#include "archive/record_decoding.h"
+#include "format/archive_header.h"
+#include "format/record_decoding.h"
 
 namespace kova::test {
 

@@ -1,7 +1,7 @@
 // kovatool behaves as its neighbours on the command line do: one error line per failure,
 // "kovatool COMMAND: FILE: what", the exit-code table in every command, nothing echoed that
 // could drive the terminal, --quiet and --version, and a progress bar that leaves no trace.
-#include "archive/archive_writer.h"
+#include "format/archive_writer.h"
 #include "tool_fixture.h"
 
 namespace kova::tool {

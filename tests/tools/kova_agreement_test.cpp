@@ -6,17 +6,17 @@
 #include <optional>
 #include <random>
 
-#include "archive/archive_file.h"
-#include "archive/archive_writer.h"
-#include "archive/checksum.h"
-#include "archive/set_discovery.h"
-#include "diskette/blank_format.h"
-#include "diskette/identify.h"
-#include "diskette/transfer.h"
+#include "format/archive_writer.h"
+#include "format/blank_format.h"
+#include "format/checksum.h"
 #include "platform/drive.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
+#include "services/archive_file.h"
+#include "services/identify.h"
+#include "services/set_discovery.h"
+#include "services/transfer.h"
 #include "test_platform.h"
 #include "tool_fixture.h"
 

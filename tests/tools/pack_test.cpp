@@ -1,4 +1,4 @@
-#include "archive/image_reader.h"
+#include "format/image_reader.h"
 #include "tool_fixture.h"
 
 namespace kova::tool {

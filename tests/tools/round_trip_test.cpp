@@ -1,6 +1,6 @@
 
-#include "archive/checksum.h"
-#include "archive/image_reader.h"
+#include "format/checksum.h"
+#include "format/image_reader.h"
 #include "random_bytes.h"
 #include "tool_fixture.h"
 #include "tools/disk_formats.h"

@@ -2,15 +2,15 @@
 // onto the diskette, and its read-back checksum matches the one pack stored.
 #include <random>
 
-#include "archive/archive_file.h"
-#include "archive/set_discovery.h"
-#include "diskette/blank_format.h"
-#include "diskette/identify.h"
-#include "diskette/transfer.h"
+#include "format/blank_format.h"
 #include "platform/drive.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
+#include "services/archive_file.h"
+#include "services/identify.h"
+#include "services/set_discovery.h"
+#include "services/transfer.h"
 #include "test_platform.h"
 #include "tool_fixture.h"
 #include "tools/disk_formats.h"

@@ -1,7 +1,7 @@
 #include <functional>
 #include <random>
 
-#include "archive/archive_writer.h"
+#include "format/archive_writer.h"
 #include "tool_fixture.h"
 
 namespace kova::tool {

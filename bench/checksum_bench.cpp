@@ -14,7 +14,7 @@
 
 #include "format/checksum.h"
 #include "format/checksum_kernels.h"
-#include "sample_tracks.h"
+#include "tests/support/sample_tracks.h"
 
 namespace {
 

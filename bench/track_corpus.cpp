@@ -1,4 +1,4 @@
-#include "track_corpus.h"
+#include "bench/track_corpus.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -23,17 +23,17 @@
 #include <memory>
 #include <string>
 
+#include "bench/track_corpus.h"
 #include "format/packed_decoder.h"
 #include "format/track_record.h"
-#include "linux/no_console.h"
 #include "platform/linux/break_vectors.h"
 #include "platform/linux/linux_dos.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
 #include "services/track_stream.h"
-#include "test_platform.h"
-#include "track_corpus.h"
+#include "tests/platform/linux/no_console.h"
+#include "tests/platform/test_platform.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include <vector>
 
+#include "bench/track_corpus.h"
 #include "format/archive_writer.h"
 #include "format/packed_encoder.h"
-#include "reference_packer.h"
-#include "track_corpus.h"
+#include "tests/reference/reference_packer.h"
 
 namespace {
 

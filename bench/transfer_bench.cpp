@@ -18,14 +18,14 @@
 #include "platform/linux/image_drive.h"
 #include "run/archive_state.h"
 #include "run/kova.h"
-#include "sample_tracks.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
 #include "services/archive_file.h"
 #include "services/identify.h"
 #include "services/set_discovery.h"
 #include "services/transfer.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
+#include "tests/support/sample_tracks.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "format/archive_names.h"
-#include "fuzz_input.h"
-#include "fuzz_run.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_run.h"
 #include "run/archive_state.h"
 #include "run/frame_state.h"
 #include "run/kova.h"

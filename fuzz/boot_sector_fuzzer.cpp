@@ -15,15 +15,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "fat_reader.h"
 #include "format/media.h"
-#include "fuzz_input.h"
-#include "fuzz_run.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_run.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
 #include "services/identify.h"
 #include "services/invalidate.h"
+#include "tests/fat/fat_reader.h"
 
 using kova::fuzz::require;
 

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_input.h"
-#include "program_read.h"
-#include "tool_run.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/program_read.h"
+#include "fuzz/tool_run.h"
 #include "tools/disk_formats.h"
 
 using kova::fuzz::require;

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_input.h"
-#include "tool_run.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/tool_run.h"
 
 using kova::fuzz::require;
 

@@ -14,7 +14,7 @@
 
 #include "format/packed_decoder.h"
 #include "format/track_record.h"
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 

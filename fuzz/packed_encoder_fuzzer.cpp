@@ -14,8 +14,8 @@
 
 #include "format/packed_encoder.h"
 #include "format/track_record.h"
-#include "fuzz_input.h"
-#include "reference_packer.h"
+#include "fuzz/fuzz_input.h"
+#include "tests/reference/reference_packer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kova::fuzz::FuzzInput input(data, size);

@@ -19,7 +19,7 @@
 
 #include "format/packed_decoder.h"
 #include "format/track_record.h"
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kova::fuzz::FuzzInput input(data, size);

@@ -11,7 +11,7 @@
 
 #include "format/checksum.h"
 #include "format/media.h"
-#include "fuzz_run.h"
+#include "fuzz/fuzz_run.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 #include "tools/disk_formats.h"
 #include "tools/rescue_map.h"
 

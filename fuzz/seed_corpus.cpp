@@ -16,8 +16,8 @@
 #include "format/blank_format.h"
 #include "format/media.h"
 #include "format/packed_encoder.h"
-#include "fuzz_input.h"
-#include "sample_tracks.h"
+#include "fuzz/fuzz_input.h"
+#include "tests/support/sample_tracks.h"
 
 namespace {
 

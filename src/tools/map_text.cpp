@@ -69,7 +69,8 @@ std::string map_text(const SectorMap& map, bool colour) {
         legend += colour
                       ? state_colour(state) + std::string(1, state_character(state)) + colour_reset
                       : std::string(1, state_character(state));
-        legend += " " + std::string(state_name(map.kind, state));
+        legend += ' ';
+        legend += state_name(map.kind, state);
     }
     return text + legend + "\n";
 }

@@ -52,6 +52,14 @@ std::optional<uint64_t> integer_of(std::string_view word) {
     return value;
 }
 
+// The start of a line shown in an error: "WORD ...", its first word escaped.
+std::string quoted_start(std::string_view word) {
+    std::string text(1, '"');
+    text += shown(std::string(word));
+    text += " ...\"";
+    return text;
+}
+
 std::string hex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(value));
@@ -89,9 +97,8 @@ Status parse_rescue_map(const std::string& path, std::string_view text, std::siz
             if ((words.size() != 2 && words.size() != 3) || !integer_of(words[0]) ||
                 words[1].size() != 1 || status_characters.find(words[1][0]) == std::string::npos ||
                 !pass || *pass > 1000000) {
-                return refused("\"" + shown(std::string(words[0])) +
-                               " ...\" is not a status line (current_pos current_status "
-                               "current_pass)");
+                return refused(quoted_start(words[0]) +
+                               " is not a status line (current_pos current_status current_pass)");
             }
             map.passes = static_cast<unsigned>(*pass);
             status_line = true;
@@ -101,8 +108,8 @@ Status parse_rescue_map(const std::string& path, std::string_view text, std::siz
         const std::optional<uint64_t> size = words.size() == 3 ? integer_of(words[1]) : 0;
         if (words.size() != 3 || !position || !size || words[2].size() != 1 ||
             block_characters.find(words[2][0]) == std::string::npos) {
-            return refused("\"" + shown(std::string(words[0])) +
-                           " ...\" is not a block (pos size status, status one of ?*/-+)");
+            return refused(quoted_start(words[0]) +
+                           " is not a block (pos size status, status one of ?*/-+)");
         }
         if (*position != end || *size == 0 || *size > disk_bytes - std::min(end, disk_bytes)) {
             return refused(*position != end

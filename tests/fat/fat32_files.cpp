@@ -1,4 +1,4 @@
-#include "fat32_files.h"
+#include "tests/fat/fat32_files.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "fat_layouts.h"
+#include "tests/fat/fat_layouts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "fat32_files.h"
-#include "fat_tools.h"
-#include "temporary_directory.h"
+#include "tests/fat/fat32_files.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "fat_reader.h"
+#include "tests/fat/fat_reader.h"
 
 #include <algorithm>
 #include <array>

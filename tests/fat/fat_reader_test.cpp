@@ -2,16 +2,16 @@
 // layouts made by mkfs.fat and mcopy, and over the ways a diskette can be left cleared or
 // damaged.
 
-#include "fat_reader.h"
+#include "tests/fat/fat_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "fat_layouts.h"
-#include "fat_tools.h"
-#include "temporary_directory.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::test {
 namespace {

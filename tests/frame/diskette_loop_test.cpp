@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.h"
+#include "tests/frame/frame_fixture.h"
 
 namespace kova {
 namespace {

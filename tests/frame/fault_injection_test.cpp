@@ -24,16 +24,16 @@
 #include <string>
 #include <vector>
 
-#include "fat_layouts.h"
-#include "fat_reader.h"
 #include "format/archive_names.h"
 #include "format/track_record.h"
 #include "run/ending_note.h"
 #include "run/frame_state.h"
 #include "run/kova.h"
-#include "scenario.h"
-#include "test_screen.h"
-#include "track_records.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_reader.h"
+#include "tests/platform/test_screen.h"
+#include "tests/support/scenario.h"
+#include "tests/support/track_records.h"
 
 namespace kova::test {
 namespace {

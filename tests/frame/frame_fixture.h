@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/program.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova::test {
 

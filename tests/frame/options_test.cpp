@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "frame/program.h"
-#include "frame_fixture.h"
 #include "run/frame_state.h"
 #include "run/kova.h"
+#include "tests/frame/frame_fixture.h"
 
 namespace kova {
 namespace {

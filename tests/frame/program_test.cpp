@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "frame/break_handling.h"
-#include "frame_fixture.h"
 #include "run/frame_state.h"
 #include "run/kova.h"
+#include "tests/frame/frame_fixture.h"
 
 namespace kova {
 namespace {

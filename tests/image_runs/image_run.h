@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "failing_drive.h"
 #include "format/archive_names.h"
 #include "format/archive_writer.h"
 #include "format/media.h"
@@ -22,9 +21,10 @@
 #include "platform/linux/image_drive.h"
 #include "platform/linux/stack_drive.h"
 #include "run/ending_note.h"
-#include "temporary_directory.h"
-#include "test_platform.h"
-#include "test_screen.h"
+#include "tests/image_runs/failing_drive.h"
+#include "tests/platform/test_platform.h"
+#include "tests/platform/test_screen.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::test {
 

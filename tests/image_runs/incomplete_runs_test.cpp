@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fat_layouts.h"
-#include "fat_reader.h"
-#include "image_run.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_reader.h"
+#include "tests/image_runs/image_run.h"
 
 namespace kova::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <map>
 #include <random>
 
-#include "fat_layouts.h"
-#include "fat_reader.h"
-#include "fat_tools.h"
-#include "image_run.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_reader.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/image_runs/image_run.h"
 
 namespace kova::test {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <map>
 
-#include "fat_layouts.h"
-#include "fat_reader.h"
-#include "fat_tools.h"
-#include "image_run.h"
-#include "track_records.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_reader.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/image_runs/image_run.h"
+#include "tests/support/track_records.h"
 
 namespace kova::test {
 namespace {

@@ -1,12 +1,12 @@
 // The contract cases that every provider passes, run against the test provider.
 #include <gtest/gtest.h>
 
-#include "disk_contract.h"
-#include "dos_contract.h"
-#include "printer_contract.h"
-#include "test_disk.h"
-#include "test_dos.h"
-#include "test_printer.h"
+#include "tests/platform/disk_contract.h"
+#include "tests/platform/dos_contract.h"
+#include "tests/platform/printer_contract.h"
+#include "tests/platform/test_disk.h"
+#include "tests/platform/test_dos.h"
+#include "tests/platform/test_printer.h"
 
 namespace kova::test {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "format/blank_format.h"
-#include "ioctl_blocks.h"
 #include "platform/disk.h"
 #include "platform/little_endian.h"
+#include "tests/platform/ioctl_blocks.h"
 
 namespace kova::test {
 

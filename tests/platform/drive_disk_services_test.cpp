@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "format/blank_format.h"
-#include "ioctl_blocks.h"
 #include "platform/little_endian.h"
-#include "test_disk.h"
+#include "tests/platform/ioctl_blocks.h"
+#include "tests/platform/test_disk.h"
 
 namespace kova {
 namespace {

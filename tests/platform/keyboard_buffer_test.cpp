@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_keyboard.h"
+#include "tests/platform/test_keyboard.h"
 
 namespace kova {
 namespace {

@@ -1,4 +1,4 @@
-#include "test_disk.h"
+#include "tests/platform/test_disk.h"
 
 #include <algorithm>
 

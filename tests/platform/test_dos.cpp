@@ -1,4 +1,4 @@
-#include "test_dos.h"
+#include "tests/platform/test_dos.h"
 
 #include <algorithm>
 #include <cctype>

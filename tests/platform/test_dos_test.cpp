@@ -1,5 +1,5 @@
 // The test DOS behaves as the program expects DOS to: these keep it honest.
-#include "test_dos.h"
+#include "tests/platform/test_dos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "test_keyboard.h"
+#include "tests/platform/test_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "format/archive_header.h"
 #include "platform/bios_video.h"
 #include "platform/platform.h"
-#include "test_cmos.h"
-#include "test_disk.h"
-#include "test_dos.h"
-#include "test_keyboard.h"
-#include "test_printer.h"
-#include "test_screen.h"
+#include "tests/platform/test_cmos.h"
+#include "tests/platform/test_disk.h"
+#include "tests/platform/test_dos.h"
+#include "tests/platform/test_keyboard.h"
+#include "tests/platform/test_printer.h"
+#include "tests/platform/test_screen.h"
 
 namespace kova::test {
 

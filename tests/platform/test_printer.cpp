@@ -1,4 +1,4 @@
-#include "test_printer.h"
+#include "tests/platform/test_printer.h"
 
 #include <gtest/gtest.h>
 

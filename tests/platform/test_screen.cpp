@@ -1,4 +1,4 @@
-#include "test_screen.h"
+#include "tests/platform/test_screen.h"
 
 namespace kova::test {
 

@@ -1,4 +1,4 @@
-#include "reference_packer.h"
+#include "tests/reference/reference_packer.h"
 
 #include <algorithm>
 #include <array>

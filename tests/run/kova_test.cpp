@@ -4,7 +4,7 @@
 
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "run/frame_state.h"
-#include "screen_fixture.h"
+#include "tests/screen/screen_fixture.h"
 
 namespace kova {
 namespace {

@@ -6,7 +6,7 @@
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
 #include "screen/screen_kit.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screen/screen_kit.h"
-#include "screen_fixture.h"
+#include "tests/screen/screen_fixture.h"
 
 namespace kova {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/screen_kit.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova {
 namespace {

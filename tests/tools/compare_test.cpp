@@ -1,8 +1,8 @@
 // compare tells whether a diskette, in a drive or as an image file, holds what kova writes of an
 // archive: the diskettes come from mkfs.fat and mcopy, so that no image is of our own making.
-#include "fat_layouts.h"
-#include "faulty_drive.h"
-#include "tool_fixture.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/support/faulty_drive.h"
+#include "tests/tools/tool_fixture.h"
 
 namespace kova::tool {
 namespace {

@@ -2,7 +2,7 @@
 // "kovatool COMMAND: FILE: what", the exit-code table in every command, nothing echoed that
 // could drive the terminal, --quiet and --version, and a progress bar that leaves no trace.
 #include "format/archive_writer.h"
-#include "tool_fixture.h"
+#include "tests/tools/tool_fixture.h"
 
 namespace kova::tool {
 namespace {

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "random_bytes.h"
-#include "tool_fixture.h"
+#include "tests/support/random_bytes.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/interruption.h"
 
 namespace kova::tool {

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "tool_fixture.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/background_writer.h"
 #include "tools/interruption.h"
 

@@ -1,4 +1,4 @@
-#include "tool_fixture.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/disk_formats.h"
 
 namespace kova::tool {

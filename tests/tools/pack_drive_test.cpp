@@ -1,9 +1,9 @@
 // pack reads master diskettes from drives: each diskette whole, a track that fails read again,
 // and a sector that cannot be read named and never packed unless asked. The diskettes come from
 // mkfs.fat and mcopy; what the archives hold is judged by extract against them.
-#include "fat_layouts.h"
-#include "faulty_drive.h"
-#include "tool_fixture.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/support/faulty_drive.h"
+#include "tests/tools/tool_fixture.h"
 
 namespace kova::tool {
 namespace {

@@ -1,5 +1,5 @@
 #include "format/image_reader.h"
-#include "tool_fixture.h"
+#include "tests/tools/tool_fixture.h"
 
 namespace kova::tool {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "tool_fixture.h"
+#include "tests/tools/tool_fixture.h"
 
 namespace kova::tool {
 namespace {

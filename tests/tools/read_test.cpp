@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "fat_layouts.h"
-#include "fat_tools.h"
-#include "faulty_drive.h"
-#include "tool_fixture.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/support/faulty_drive.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/interruption.h"
 
 namespace kova::tool {

@@ -1,8 +1,8 @@
 
 #include "format/checksum.h"
 #include "format/image_reader.h"
-#include "random_bytes.h"
-#include "tool_fixture.h"
+#include "tests/support/random_bytes.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/disk_formats.h"
 
 namespace kova::tool {

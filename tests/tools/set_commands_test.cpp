@@ -1,9 +1,9 @@
 // extract and compare take a whole set directory: every member's images as NAME._nn.img files
 // (as a kova stack leaves them), one line per diskette and a summary, one JSON object for the
 // set, and a set written whole or not at all. The diskettes come from mkfs.fat and mcopy.
-#include "fat_layouts.h"
-#include "fat_tools.h"
-#include "tool_fixture.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/tools/tool_fixture.h"
 
 namespace kova::tool {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tools/commands.h"
 
 namespace kova::tool {

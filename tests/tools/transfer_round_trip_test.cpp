@@ -11,8 +11,8 @@
 #include "services/identify.h"
 #include "services/set_discovery.h"
 #include "services/transfer.h"
-#include "test_platform.h"
-#include "tool_fixture.h"
+#include "tests/platform/test_platform.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/disk_formats.h"
 
 namespace kova::tool {

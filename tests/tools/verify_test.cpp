@@ -2,7 +2,7 @@
 #include <random>
 
 #include "format/archive_writer.h"
-#include "tool_fixture.h"
+#include "tests/tools/tool_fixture.h"
 
 namespace kova::tool {
 namespace {

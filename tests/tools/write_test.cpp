@@ -4,10 +4,10 @@
 // judged by the tests' FAT reader and by mdir and fsck.fat.
 #include <signal.h>
 
-#include "fat_layouts.h"
-#include "fat_reader.h"
-#include "faulty_drive.h"
-#include "tool_fixture.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/fat/fat_reader.h"
+#include "tests/support/faulty_drive.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/interruption.h"
 
 namespace kova::tool {

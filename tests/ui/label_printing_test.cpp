@@ -5,7 +5,7 @@
 #include <string>
 
 #include "run/kova.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "fat_tools.h"
-#include "temporary_directory.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

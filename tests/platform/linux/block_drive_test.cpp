@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <numeric>
 
-#include "temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

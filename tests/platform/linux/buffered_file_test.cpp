@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "random_bytes.h"
-#include "temporary_directory.h"
+#include "tests/support/random_bytes.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "disk_contract.h"
-#include "dos_contract.h"
-#include "no_console.h"
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"
 #include "platform/linux/linux_dos.h"
 #include "platform/linux/linux_printer.h"
-#include "printer_contract.h"
-#include "temporary_directory.h"
+#include "tests/platform/disk_contract.h"
+#include "tests/platform/dos_contract.h"
+#include "tests/platform/linux/no_console.h"
+#include "tests/platform/printer_contract.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/linux/image_drive.h"
 #include "platform/linux/stack_drive.h"
-#include "temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

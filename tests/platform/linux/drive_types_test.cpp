@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "platform/linux/image_drive.h"
-#include "temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_screen.h"
+#include "tests/platform/test_screen.h"
 
 namespace kova::linux_provider {
 namespace {

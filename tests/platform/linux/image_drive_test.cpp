@@ -6,7 +6,7 @@
 #include <chrono>
 #include <numeric>
 
-#include "temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

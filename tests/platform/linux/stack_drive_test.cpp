@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "fat_tools.h"
-#include "temporary_directory.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kova::linux_provider {
 namespace {

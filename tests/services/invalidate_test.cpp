@@ -4,14 +4,14 @@
 
 #include <numeric>
 
-#include "diskette_fixture.h"
-#include "fat_tools.h"
 #include "platform/little_endian.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/ending_note.h"
 #include "run/frame_state.h"
 #include "run/kova.h"
+#include "tests/fat/fat_tools.h"
+#include "tests/services/diskette_fixture.h"
 
 namespace kova {
 namespace {

@@ -8,7 +8,7 @@
 #include "format/blank_format.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "random_bytes.h"
+#include "tests/support/random_bytes.h"
 
 namespace kova {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fat_layouts.h"
-#include "reference_packer.h"
+#include "tests/fat/fat_layouts.h"
+#include "tests/reference/reference_packer.h"
 
 namespace kova {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "run/frame_state.h"
 #include "run/kova.h"
-#include "scenario.h"
+#include "tests/support/scenario.h"
 
 namespace kova::test {
 namespace {

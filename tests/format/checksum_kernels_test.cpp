@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format/checksum.h"
-#include "random_bytes.h"
+#include "tests/support/random_bytes.h"
 
 namespace kova {
 namespace {

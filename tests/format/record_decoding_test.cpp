@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "packed_sample.h"
+#include "tests/support/packed_sample.h"
 
 namespace kova {
 namespace {

@@ -17,7 +17,7 @@
 #include "format/media.h"
 #include "frame/program.h"
 #include "run/ending_note.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova::test {
 

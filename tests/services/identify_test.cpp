@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "diskette_fixture.h"
 #include "format/checksum.h"
 #include "platform/little_endian.h"
 #include "run/archive_state.h"
@@ -13,6 +12,7 @@
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
 #include "services/written_diskettes.h"
+#include "tests/services/diskette_fixture.h"
 
 namespace kova {
 namespace {

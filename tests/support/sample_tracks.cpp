@@ -1,4 +1,4 @@
-#include "sample_tracks.h"
+#include "tests/support/sample_tracks.h"
 
 #include <algorithm>
 

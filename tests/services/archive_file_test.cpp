@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "archive_run_fixture.h"
 #include "run/archive_state.h"
 #include "run/kova.h"
 #include "services/set_discovery.h"
+#include "tests/services/archive_run_fixture.h"
 
 namespace kova {
 namespace {

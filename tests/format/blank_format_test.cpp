@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "fat_tools.h"
 #include "platform/little_endian.h"
+#include "tests/fat/fat_tools.h"
 
 namespace kova {
 namespace {

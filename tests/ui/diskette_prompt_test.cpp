@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "scenario.h"
+#include "tests/support/case_name.h"
+#include "tests/support/scenario.h"
 
 namespace kova::test {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "diskette_fixture.h"
 #include "platform/little_endian.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
+#include "tests/services/diskette_fixture.h"
 
 namespace kova {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scenario.h"
+#include "tests/support/scenario.h"
 
 namespace kova::test {
 namespace {

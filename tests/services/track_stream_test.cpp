@@ -7,13 +7,13 @@
 
 #include "format/archive_writer.h"
 #include "format/blank_format.h"
-#include "packed_sample.h"
 #include "run/archive_state.h"
 #include "run/diskette_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
+#include "tests/support/packed_sample.h"
 
 namespace kova {
 namespace {

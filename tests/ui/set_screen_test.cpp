@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
 #include "run/frame_state.h"
 #include "run/kova.h"
-#include "scenario.h"
+#include "tests/support/case_name.h"
+#include "tests/support/scenario.h"
 
 namespace kova::test {
 namespace {

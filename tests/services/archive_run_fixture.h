@@ -10,7 +10,7 @@
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
-#include "test_platform.h"
+#include "tests/platform/test_platform.h"
 
 namespace kova::test {
 

@@ -1,3 +1,8 @@
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "tools/archive_images.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
@@ -50,22 +55,10 @@ Status usage(const std::string& what) {
     return Status::failure(exit_usage, what + " (see kovatool extract --help)");
 }
 
-Status extract_one(const ParsedArguments& parsed, ToolOutput& output) {
-    const std::string& path = parsed.operands[0];
-    const bool from_input = path == standard_stream;
-    if (from_input && !parsed.has("output")) {
-        return usage("-o IMAGE is needed for an archive read from standard input");
-    }
-    const std::string names[] = {parsed.value("output", path + ".img"),
-                                 parsed.value("label-output", path + ".label.img")};
-    if (names[0] == standard_stream && names[1] == standard_stream) {
-        return usage("only one image can go to standard output");
-    }
-    const ExtractRules rules{parsed.has("strict"), parsed.has("keep"), parsed.has("both-heads")};
-    ArchiveImages archive;
-    Status status = archive_images(path, rules, archive);
-    const bool json = parsed.has("json");
-    if (!output.quiet && !json) {
+// The notes (unless they are not wanted) and the faults of reading the archive at `path`.
+void report_reading(const std::string& path, const ArchiveImages& archive, bool notes,
+                    ToolOutput& output) {
+    if (notes) {
         for (const std::string& note : archive.notes) {
             output.error(path + ": note: " + note);
         }
@@ -73,6 +66,72 @@ Status extract_one(const ParsedArguments& parsed, ToolOutput& output) {
     for (const std::string& fault : archive.faults) {
         output.error(path + ": " + fault);
     }
+}
+
+// Writes each image of `archive` to its name in `names` (the data image's first, the label
+// image's second): standard output, or files placed whole or not at all.
+Status place_images(const ArchiveImages& archive, std::span<const std::string, 2> names, bool force,
+                    ToolOutput& output) {
+    FileTransaction files(force);
+    for (const ArchiveImage& image : archive.images) {
+        const std::string& name = names[image.label];
+        if (name != standard_stream) {
+            if (Status status = files.check_free(name); !status.ok()) {
+                return status;
+            }
+        }
+    }
+    for (const ArchiveImage& image : archive.images) {
+        const std::string& name = names[image.label];
+        if (!image.missing_tracks.empty()) {
+            output.error(name + ": " + image.missing_tracks +
+                         " not in the archive, written as zeros");
+        }
+        Status status = name == standard_stream ? write_standard_output(output, image.bytes)
+                                                : files.add(name, image.bytes);
+        if (!status.ok()) {
+            return status;
+        }
+    }
+    return files.commit();
+}
+
+// What was written, a line per image or a JSON object, beside what went to standard output.
+void report_extraction(const std::string& path, const ArchiveImages& archive,
+                       std::span<const std::string, 2> names, bool json, ToolOutput& output) {
+    const bool to_output = names[0] == standard_stream || names[1] == standard_stream;
+    std::vector<ExtractedMember> members{{path, archive.format, archive.faults, archive.notes, {}}};
+    for (const ArchiveImage& image : archive.images) {
+        members[0].images.push_back(names[image.label]);
+    }
+    if (json) {
+        write_extraction_json(to_output ? output.err : output.out, members, {}, true);
+        return;
+    }
+    for (std::size_t i = 0; i < archive.images.size(); ++i) {
+        const std::string line = members[0].images[i] + ": " + std::string(archive.format->name) +
+                                 ", " + std::to_string(archive.images[i].bytes.size()) + " bytes" +
+                                 (archive.faults.empty() ? "" : ", damaged");
+        report_beside(output, to_output, line);
+    }
+}
+
+Status extract_one(const ParsedArguments& parsed, ToolOutput& output) {
+    const std::string& path = parsed.operands[0];
+    const bool from_input = path == standard_stream;
+    if (from_input && !parsed.has("output")) {
+        return usage("-o IMAGE is needed for an archive read from standard input");
+    }
+    const std::array<std::string, 2> names = {parsed.value("output", path + ".img"),
+                                              parsed.value("label-output", path + ".label.img")};
+    if (names[0] == standard_stream && names[1] == standard_stream) {
+        return usage("only one image can go to standard output");
+    }
+    const ExtractRules rules{parsed.has("strict"), parsed.has("keep"), parsed.has("both-heads")};
+    ArchiveImages archive;
+    Status status = archive_images(path, rules, archive);
+    const bool json = parsed.has("json");
+    report_reading(path, archive, !output.quiet && !json, output);
     if (!status.ok()) {
         return status;
     }
@@ -85,47 +144,11 @@ Status extract_one(const ParsedArguments& parsed, ToolOutput& output) {
             "--label-output IMAGE is needed for the label image of an archive read from "
             "standard input");
     }
-    FileTransaction files(parsed.has("force"));
-    for (const ArchiveImage& image : archive.images) {
-        const std::string& name = names[image.label];
-        if (name != standard_stream) {
-            if (status = files.check_free(name); !status.ok()) {
-                return status;
-            }
-        }
-    }
-    for (const ArchiveImage& image : archive.images) {
-        const std::string& name = names[image.label];
-        if (!image.missing_tracks.empty()) {
-            output.error(name + ": " + image.missing_tracks +
-                         " not in the archive, written as zeros");
-        }
-        status = name == standard_stream ? write_standard_output(output, image.bytes)
-                                         : files.add(name, image.bytes);
-        if (!status.ok()) {
-            return status;
-        }
-    }
-    if (status = files.commit(); !status.ok()) {
+    if (status = place_images(archive, names, parsed.has("force"), output); !status.ok()) {
         return status;
     }
-    const bool to_output = names[0] == standard_stream || names[1] == standard_stream;
-    std::vector<ExtractedMember> members{{path, archive.format, archive.faults, archive.notes, {}}};
-    for (const ArchiveImage& image : archive.images) {
-        members[0].images.push_back(names[image.label]);
-    }
     if (!output.quiet) {
-        if (json) {
-            write_extraction_json(to_output ? output.err : output.out, members, {}, true);
-        } else {
-            for (std::size_t i = 0; i < archive.images.size(); ++i) {
-                const std::string line = members[0].images[i] + ": " +
-                                         std::string(archive.format->name) + ", " +
-                                         std::to_string(archive.images[i].bytes.size()) + " bytes" +
-                                         (archive.faults.empty() ? "" : ", damaged");
-                report_beside(output, to_output, line);
-            }
-        }
+        report_extraction(path, archive, names, json, output);
     }
     return archive.faults.empty()
                ? Status::good()

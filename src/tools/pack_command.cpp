@@ -213,7 +213,24 @@ std::string nth(const std::vector<std::string>& values, std::size_t index) {
     return index < values.size() ? values[index] : std::string();
 }
 
-Status pack(const ParsedArguments& parsed, ToolOutput& output) {
+// What pack is asked to do, from its arguments: the images, where each archive goes, the
+// header fields, and how to read and encode.
+struct PackPlan {
+    std::vector<std::string> images;
+    bool set_mode = false;
+    std::string output_name;         // -o
+    bool to_output = false;          // -o -
+    std::vector<std::string> paths;  // of the archives, one per image
+    std::string directory;           // the archives go to, made where missing
+    HeaderFields fields;             // the description; number and count filled in per archive
+    unsigned number = 1;             // of a single archive
+    unsigned count = 1;
+    unsigned jobs = 1;
+    unsigned retries = default_retries;
+};
+
+// The usage errors: what must and must not be given together.
+Status check_usage(const ParsedArguments& parsed) {
     const std::vector<std::string>& images = parsed.operands;
     const bool set_mode = parsed.has("set");
     if (images.empty()) {
@@ -252,86 +269,99 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
         (parsed.has("label-image-text") && !parsed.has("label-image"))) {
         return usage("give --label-image-text once per label image or not at all");
     }
-
     if (std::count(images.begin(), images.end(), standard_stream) > 1) {
         return usage("standard input (-) can be read only once");
     }
+    return Status::good();
+}
 
-    HeaderFields fields;
+// The plan of `parsed`, its usage checked and its values read.
+Status parse_pack_plan(const ParsedArguments& parsed, PackPlan& plan) {
+    if (Status status = check_usage(parsed); !status.ok()) {
+        return status;
+    }
+    plan.images = parsed.operands;
+    plan.set_mode = parsed.has("set");
     Status status = header_text_from_utf8(parsed.value("description"), max_description, false,
-                                          "--description", fields.description);
+                                          "--description", plan.fields.description);
     // A single archive named NAME._nn is diskette nn unless told otherwise.
-    const std::string output_name = parsed.value("output");
-    const bool to_output = !set_mode && output_name == standard_stream;
-    unsigned number = set_mode ? 1 : member_number(base_name(output_name)).value_or(1);
-    unsigned count = set_mode ? static_cast<unsigned>(images.size()) : 1;
+    plan.output_name = parsed.value("output");
+    plan.to_output = !plan.set_mode && plan.output_name == standard_stream;
+    plan.number = plan.set_mode ? 1 : member_number(base_name(plan.output_name)).value_or(1);
+    plan.count = plan.set_mode ? static_cast<unsigned>(plan.images.size()) : 1;
     if (status.ok() && parsed.has("disk-number")) {
-        status = parse_number(parsed.value("disk-number"), 1, 255, "--disk-number", number);
+        status = parse_number(parsed.value("disk-number"), 1, 255, "--disk-number", plan.number);
     }
     if (status.ok() && parsed.has("disk-count")) {
-        status = parse_number(parsed.value("disk-count"), 1, 255, "--disk-count", count);
+        status = parse_number(parsed.value("disk-count"), 1, 255, "--disk-count", plan.count);
     }
-    unsigned jobs = 1;
     if (status.ok()) {
-        status = parse_jobs(parsed, jobs);
+        status = parse_jobs(parsed, plan.jobs);
     }
-    unsigned retries = default_retries;
     if (status.ok()) {
-        status = parse_retries(parsed, retries);
+        status = parse_retries(parsed, plan.retries);
     }
     if (!status.ok()) {
         return status;
     }
-    if (number > count) {
+    if (plan.number > plan.count) {
         return usage(parsed.has("disk-number")
-                         ? "--disk-number " + std::to_string(number) + " is above --disk-count " +
-                               std::to_string(count)
-                         : "diskette " + std::to_string(number) + " (from the name " +
-                               base_name(output_name) + ") is above --disk-count " +
-                               std::to_string(count) + "; give --disk-count");
+                         ? "--disk-number " + std::to_string(plan.number) +
+                               " is above --disk-count " + std::to_string(plan.count)
+                         : "diskette " + std::to_string(plan.number) + " (from the name " +
+                               base_name(plan.output_name) + ") is above --disk-count " +
+                               std::to_string(plan.count) + "; give --disk-count");
     }
+    for (std::size_t i = 0; i < plan.images.size(); ++i) {
+        plan.paths.push_back(plan.set_mode
+                                 ? join_path(parsed.value("directory"),
+                                             archive_file_name(parsed.value("set"), i + 1))
+                                 : plan.output_name);
+    }
+    const std::size_t slash = plan.output_name.find_last_of('/');
+    plan.directory = plan.set_mode                ? parsed.value("directory")
+                     : slash != std::string::npos ? plan.output_name.substr(0, slash)
+                                                  : "";
+    return Status::good();
+}
 
-    // Where the archives go is checked first, then every input, so that a refused one is found
-    // before anything is written or any work is done, and no drive is read in vain.
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        paths.push_back(
-            set_mode ? join_path(parsed.value("directory"), archive_file_name(set_name, i + 1))
-                     : output_name);
-    }
-    FileTransaction files(parsed.has("force"));
-    for (const std::string& path : paths) {
-        if (status = to_output ? Status::good() : files.check_free(path); !status.ok()) {
+// Where the archives go is checked first, then every input, so that a refused one is found
+// before anything is written or any work is done, and no drive is read in vain.
+Status check_inputs(const ParsedArguments& parsed, const PackPlan& plan, FileTransaction& files,
+                    ImageFiles& image_files, std::vector<ArchiveInput>& inputs) {
+    for (const std::string& path : plan.paths) {
+        if (Status status = plan.to_output ? Status::good() : files.check_free(path);
+            !status.ok()) {
             return status;
         }
     }
-    DriveImages drives(output, retries, parsed.has("keep-going"));
-    ImageFiles image_files(drives);
-    std::vector<ArchiveInput> inputs(images.size());
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        inputs[i].image = images[i];
+    inputs.assign(plan.images.size(), {});
+    for (std::size_t i = 0; i < plan.images.size(); ++i) {
+        inputs[i].image = plan.images[i];
         inputs[i].label_image = nth(parsed.values("label-image"), i);
-        status = check_input(image_files, nth(parsed.values("label"), i),
-                             nth(parsed.values("label-image-text"), i), inputs[i]);
+        Status status = check_input(image_files, nth(parsed.values("label"), i),
+                                    nth(parsed.values("label-image-text"), i), inputs[i]);
         if (!status.ok()) {
             return status;
         }
     }
-    // The directories the archives go to are made, with their parents, as they are missing.
-    const std::size_t slash = output_name.find_last_of('/');
-    const std::string directory = set_mode                     ? parsed.value("directory")
-                                  : slash != std::string::npos ? output_name.substr(0, slash)
-                                                               : "";
-    if (!to_output) {
-        if (status = files.make_directories(directory); !status.ok()) {
+    return Status::good();
+}
+
+// Encodes and writes the archives, one at a time in buffers kept from one to the next: each goes
+// to its temporary file (or standard output), written while the next one is built, and the files
+// take their names only when every one is written. The report's lines in `report`.
+Status write_archives(const PackPlan& plan, const std::vector<ArchiveInput>& inputs,
+                      FileTransaction& files, ImageFiles& image_files, ToolOutput& output,
+                      std::vector<std::string>& report) {
+    if (!plan.to_output) {
+        // The directories the archives go to are made, with their parents, as they are missing.
+        if (Status status = files.make_directories(plan.directory); !status.ok()) {
             return status;
         }
     }
-    // One archive at a time, in buffers kept from one to the next: each goes to its temporary
-    // file, written while the next one is built, and the files take their names only when
-    // every one is written.
     std::optional<BackgroundWriter> writer;
-    if (!to_output) {
+    if (!plan.to_output) {
         try {
             writer.emplace(files);
         } catch (const std::system_error& error) {
@@ -341,38 +371,56 @@ Status pack(const ParsedArguments& parsed, ToolOutput& output) {
         }
     }
     // After the writer, which needs its thread: the encoder works on as many as it can start.
-    ParallelEncoder encoder(jobs);
+    ParallelEncoder encoder(plan.jobs);
     std::vector<uint8_t> single_sided;
     std::vector<uint8_t> file;
-    std::vector<std::string> report;
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        fields.disk_number = static_cast<uint8_t>(set_mode ? i + 1 : number);
-        fields.disk_count = static_cast<uint8_t>(count);
-        status = encode_archive(inputs[i], fields, image_files, encoder, single_sided, file);
+    HeaderFields fields = plan.fields;
+    for (std::size_t i = 0; i < plan.images.size(); ++i) {
+        fields.disk_number = static_cast<uint8_t>(plan.set_mode ? i + 1 : plan.number);
+        fields.disk_count = static_cast<uint8_t>(plan.count);
+        Status status = encode_archive(inputs[i], fields, image_files, encoder, single_sided, file);
         if (!status.ok()) {
             return status;
         }
-        report.push_back(paths[i] + ": " + std::string(inputs[i].format->name) + ", diskette " +
-                         std::to_string(fields.disk_number) + " of " +
+        report.push_back(plan.paths[i] + ": " + std::string(inputs[i].format->name) +
+                         ", diskette " + std::to_string(fields.disk_number) + " of " +
                          std::to_string(fields.disk_count) +
                          (inputs[i].label_image.empty() ? "" : ", with a label image") + ", " +
                          std::to_string(file.size()) + " bytes");
-        status = to_output ? write_standard_output(output, file) : writer->add(paths[i], file);
+        status =
+            plan.to_output ? write_standard_output(output, file) : writer->add(plan.paths[i], file);
         if (!status.ok()) {
             return status;
         }
     }
     if (writer) {
-        if (status = writer->finish(); !status.ok()) {
+        if (Status status = writer->finish(); !status.ok()) {
             return status;
         }
     }
-    if (status = files.commit(); !status.ok()) {
+    return files.commit();
+}
+
+Status pack(const ParsedArguments& parsed, ToolOutput& output) {
+    PackPlan plan;
+    if (Status status = parse_pack_plan(parsed, plan); !status.ok()) {
+        return status;
+    }
+    FileTransaction files(parsed.has("force"));
+    DriveImages drives(output, plan.retries, parsed.has("keep-going"));
+    ImageFiles image_files(drives);
+    std::vector<ArchiveInput> inputs;
+    std::vector<std::string> report;
+    Status status = check_inputs(parsed, plan, files, image_files, inputs);
+    if (status.ok()) {
+        status = write_archives(plan, inputs, files, image_files, output, report);
+    }
+    if (!status.ok()) {
         return status;
     }
     if (!parsed.has("quiet")) {
         for (const std::string& line : report) {
-            report_beside(output, to_output, line);
+            report_beside(output, plan.to_output, line);
         }
     }
     return drives.outcome();

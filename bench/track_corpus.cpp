@@ -1,6 +1,7 @@
 #include "bench/track_corpus.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,7 +75,13 @@ const std::map<std::string, std::vector<CorpusTrack>>& bench_corpus() {
     static const auto corpus = [] {
         const char* directory = std::getenv("KOVA_BENCH_DIR");
         const std::filesystem::path root = directory != nullptr ? directory : "/tmp";
-        return load_track_corpus((root / "corpus").string());
+        const std::filesystem::path images = root / "corpus";
+        if (!std::filesystem::is_directory(images)) {
+            std::fprintf(stderr, "no diskette images in %s: bench/run puts them there\n",
+                         images.c_str());
+            std::exit(2);
+        }
+        return load_track_corpus(images.string());
     }();
     return corpus;
 }

@@ -17,6 +17,7 @@
 #include "platform/drive_disk_services.h"
 #include "platform/linux/image_drive.h"
 #include "run/archive_state.h"
+#include "run/diskette_state.h"
 #include "run/kova.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen.h"
@@ -70,6 +71,9 @@ void kova_transfer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         write_file(target, blank);
+        // Each pass writes a fresh blank, which the run would otherwise know again as the
+        // diskette it has just written (the image's first track is the blank's).
+        kova->diskette.written.clear();
         state.ResumeTiming();
         if (kova::open_archive(*kova, "BENCH._01") != 0 || kova::identify_diskette(*kova) != 0 ||
             kova::transfer_disk(*kova) != 0) {

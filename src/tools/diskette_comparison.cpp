@@ -253,9 +253,8 @@ Status compare_diskette(unsigned retries, bool quiet_notes, ToolOutput& output,
 
     DriveRead diskette;
     status = read_diskette(comparison.diskette, expected, retries, output, diskette);
-    if (status.ok() && nothing_read(diskette)) {
-        status =
-            Status::failure(exit_file_error, comparison.diskette + ": the diskette cannot be read");
+    if (status.ok()) {
+        status = check_something_read(comparison.diskette, diskette);
     }
     if (!status.ok()) {
         return status;

@@ -5,13 +5,6 @@
 #include "tools/drive_input.h"
 
 namespace kova::tool {
-namespace {
-
-std::string sectors(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " sector" : " sectors");
-}
-
-}  // namespace
 
 Status DriveImages::read(const std::string& path, const DiskFormat*& format) {
     format = nullptr;
@@ -26,16 +19,14 @@ Status DriveImages::read(const std::string& path, const DiskFormat*& format) {
         return status;
     }
     const MediumGeometry geometry = *drive->medium();
-    const DiskFormat* found = format_of_medium(geometry);
-    if (found == nullptr) {
-        return Status::failure(exit_refused, path + ": " + diskette_description(geometry) +
-                                                 " is of none of the formats (" +
-                                                 std::string(format_names()) + ")");
+    const DiskFormat* found = nullptr;
+    if (status = known_format(path, geometry, found); !status.ok()) {
+        return status;
     }
     DriveRead& read = reads_[path];
     status = read_drive(*drive, retries_, output_, read);
-    if (status.ok() && nothing_read(read)) {
-        status = Status::failure(exit_file_error, path + ": the diskette cannot be read");
+    if (status.ok()) {
+        status = check_something_read(path, read);
     }
     if (!status.ok()) {
         return status;
@@ -46,7 +37,7 @@ Status DriveImages::read(const std::string& path, const DiskFormat*& format) {
     }
     if (!read.unreadable.empty() && !keep_going_) {
         return Status::failure(exit_file_error,
-                               path + ": " + sectors(read.unreadable.size()) +
+                               path + ": " + sector_count(read.unreadable.size()) +
                                    " cannot be read; nothing packed (--keep-going packs "
                                    "them as zeros)");
     }
@@ -63,7 +54,7 @@ Status DriveImages::outcome() const {
     Status status = Status::good();
     for (const auto& [path, read] : reads_) {
         if (!read.unreadable.empty()) {
-            output_.error(path + ": " + sectors(read.unreadable.size()) +
+            output_.error(path + ": " + sector_count(read.unreadable.size()) +
                           " that cannot be read packed as zeros");
             status = Status::failure(exit_file_error, "");
         }

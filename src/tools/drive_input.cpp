@@ -89,4 +89,15 @@ std::string diskette_description(const MediumGeometry& medium) {
            std::to_string(medium.sectors_per_track) + " sectors per track";
 }
 
+Status known_format(const std::string& path, const MediumGeometry& medium,
+                    const DiskFormat*& format) {
+    format = format_of_medium(medium);
+    if (format == nullptr) {
+        return Status::failure(exit_refused, path + ": " + diskette_description(medium) +
+                                                 " is of none of the formats (" +
+                                                 std::string(format_names()) + ")");
+    }
+    return Status::good();
+}
+
 }  // namespace kova::tool

@@ -40,6 +40,9 @@ Status open_diskette(const ToolOutput& output, const std::string& path, DriveUse
 
 // The format whose diskettes have `medium`; null for none.
 const DiskFormat* format_of_medium(const MediumGeometry& medium);
+// The same in `format`, or a refusal naming `path` for a medium of none of the formats.
+Status known_format(const std::string& path, const MediumGeometry& medium,
+                    const DiskFormat*& format);
 // The geometry of the diskettes of `format` (one head for 160K and 180K).
 MediumGeometry medium_of(const DiskFormat& format);
 // "a 720K diskette", or "a diskette of 80 cylinders, 2 heads and 36 sectors per track".

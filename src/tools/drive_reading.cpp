@@ -14,13 +14,20 @@ std::string track_place_name(uint16_t cylinder, uint16_t head) {
     return track_name(std::size_t{cylinder} * 2 + head);
 }
 
+std::string sector_count(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " sector" : " sectors");
+}
+
 std::string sector_name(const SectorPlace& place) {
     return track_place_name(place.cylinder, place.head) + " sector " + std::to_string(place.sector);
 }
 
-bool nothing_read(const DriveRead& read) {
-    return read.geometry.total_sectors() > 0 &&
-           read.unreadable.size() == read.geometry.total_sectors();
+Status check_something_read(const std::string& path, const DriveRead& read) {
+    if (read.geometry.total_sectors() > 0 &&
+        read.unreadable.size() == read.geometry.total_sectors()) {
+        return Status::failure(exit_file_error, path + ": the diskette cannot be read");
+    }
+    return Status::good();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // cannot be read is read again, then sector by sector, so that only the sectors that cannot be
 // read at all are missing, and each of them is named.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct SectorPlace {
 std::string sector_name(const SectorPlace& place);
 // "cylinder 3 head 1"
 std::string track_place_name(uint16_t cylinder, uint16_t head);
+// "1 sector", "18 sectors"
+std::string sector_count(std::size_t count);
 
 // A diskette as it was read.
 struct DriveRead {
@@ -34,8 +37,8 @@ struct DriveRead {
     std::vector<SectorPlace> unreadable;  // in the order of the diskette
 };
 
-// Whether not one sector of a diskette read from a drive could be read.
-bool nothing_read(const DriveRead& read);
+// A failure naming `path` when not one sector of the diskette read from it could be read.
+Status check_something_read(const std::string& path, const DriveRead& read);
 
 // Reads the whole diskette in `drive`, which holds one: each track in one read, one that fails
 // `retries` more times, and then sector by sector. Draws its progress (cylinder and head, tracks

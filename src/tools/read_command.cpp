@@ -130,10 +130,6 @@ SectorMap sector_map_of(const Reading& reading) {
     return map;
 }
 
-std::string sectors(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " sector" : " sectors");
-}
-
 std::string summary(const Reading& reading) {
     const std::size_t total = reading.map.read.size();
     const std::size_t missing = total - reading.map.sectors_read();
@@ -143,12 +139,12 @@ std::string summary(const Reading& reading) {
         line += ": nothing left to read; ";
     } else if (reading.later_pass) {
         line += ", pass " + std::to_string(reading.map.passes) + ": " +
-                sectors(reading.sectors_wanted) + " to read, " +
+                sector_count(reading.sectors_wanted) + " to read, " +
                 std::to_string(reading.sectors_wanted - reading.read.unreadable.size()) + " read; ";
     } else {
         line += ": ";
     }
-    return line + std::to_string(total - missing) + " of " + sectors(total) + " read" +
+    return line + std::to_string(total - missing) + " of " + sector_count(total) + " read" +
            (missing == 0 ? "" : ", " + std::to_string(missing) + " cannot be read");
 }
 
@@ -198,11 +194,8 @@ Status read_diskette(const ParsedArguments& parsed, ToolOutput& output) {
         return status;
     }
     reading.read.geometry = *drive->medium();
-    reading.format = format_of_medium(reading.read.geometry);
-    if (reading.format == nullptr) {
-        return Status::failure(
-            exit_refused, reading.drive + ": " + diskette_description(reading.read.geometry) +
-                              " is of none of the formats (" + std::string(format_names()) + ")");
+    if (status = known_format(reading.drive, reading.read.geometry, reading.format); !status.ok()) {
+        return status;
     }
     if (status = take_earlier_pass(reading); !status.ok()) {
         return status;
@@ -233,9 +226,8 @@ Status read_diskette(const ParsedArguments& parsed, ToolOutput& output) {
         status = read_drive(*drive, retries, output, reading.read);
         reading.sectors_wanted = reading.read.geometry.total_sectors();
         reading.map.read.assign(reading.sectors_wanted, false);
-        if (status.ok() && nothing_read(reading.read)) {
-            status =
-                Status::failure(exit_file_error, reading.drive + ": the diskette cannot be read");
+        if (status.ok()) {
+            status = check_something_read(reading.drive, reading.read);
         }
     }
     if (!status.ok()) {

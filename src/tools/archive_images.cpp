@@ -64,4 +64,22 @@ Status archive_images(const std::string& path, const ExtractRules& rules, Archiv
     return Status::good();
 }
 
+void report_reading(const std::string& path, const ArchiveImages& archive, bool notes,
+                    ToolOutput& output) {
+    if (notes) {
+        for (const std::string& note : archive.notes) {
+            output.error(path + ": note: " + note);
+        }
+    }
+    for (const std::string& fault : archive.faults) {
+        output.error(path + ": " + fault);
+    }
+}
+
+void report_missing_tracks(const std::string& name, const ArchiveImage& image, ToolOutput& output) {
+    if (!image.missing_tracks.empty()) {
+        output.error(name + ": " + image.missing_tracks + " not in the archive, written as zeros");
+    }
+}
+
 }  // namespace kova::tool

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/disk_formats.h"
+#include "tools/tool_output.h"
 #include "tools/tool_status.h"
 
 namespace kova::tool {
@@ -42,5 +43,11 @@ struct ArchiveImages {
 // a damaged archive kept has no image to write, and (exit code 3) when the head-1 tracks of a
 // single-sided image hold data that the image would lose.
 Status archive_images(const std::string& path, const ExtractRules& rules, ArchiveImages& result);
+
+// The notes (unless they are not wanted) and the faults of reading the archive at `path`.
+void report_reading(const std::string& path, const ArchiveImages& archive, bool notes,
+                    ToolOutput& output);
+// The tracks of `image` that were not in the archive, for the file `name` it is written to.
+void report_missing_tracks(const std::string& name, const ArchiveImage& image, ToolOutput& output);
 
 }  // namespace kova::tool

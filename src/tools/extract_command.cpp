@@ -55,19 +55,6 @@ Status usage(const std::string& what) {
     return Status::failure(exit_usage, what + " (see kovatool extract --help)");
 }
 
-// The notes (unless they are not wanted) and the faults of reading the archive at `path`.
-void report_reading(const std::string& path, const ArchiveImages& archive, bool notes,
-                    ToolOutput& output) {
-    if (notes) {
-        for (const std::string& note : archive.notes) {
-            output.error(path + ": note: " + note);
-        }
-    }
-    for (const std::string& fault : archive.faults) {
-        output.error(path + ": " + fault);
-    }
-}
-
 // Writes each image of `archive` to its name in `names` (the data image's first, the label
 // image's second): standard output, or files placed whole or not at all.
 Status place_images(const ArchiveImages& archive, std::span<const std::string, 2> names, bool force,
@@ -83,10 +70,7 @@ Status place_images(const ArchiveImages& archive, std::span<const std::string, 2
     }
     for (const ArchiveImage& image : archive.images) {
         const std::string& name = names[image.label];
-        if (!image.missing_tracks.empty()) {
-            output.error(name + ": " + image.missing_tracks +
-                         " not in the archive, written as zeros");
-        }
+        report_missing_tracks(name, image, output);
         Status status = name == standard_stream ? write_standard_output(output, image.bytes)
                                                 : files.add(name, image.bytes);
         if (!status.ok()) {

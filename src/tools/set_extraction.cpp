@@ -74,14 +74,7 @@ Status extract_set(const ParsedArguments& parsed, ToolOutput& output) {
         if (status = archive_images(archive_path, rules, archive); !status.ok()) {
             return status;
         }
-        if (!output.quiet && !json) {
-            for (const std::string& note : archive.notes) {
-                output.error(archive_path + ": note: " + note);
-            }
-        }
-        for (const std::string& fault : archive.faults) {
-            output.error(archive_path + ": " + fault);
-        }
+        report_reading(archive_path, archive, !output.quiet && !json, output);
         checked[i] = {file, archive.disk_number, archive.disk_count, {}};
         check_member_number(checked[i]);
         for (const std::string& problem : checked[i].problems) {
@@ -99,10 +92,7 @@ Status extract_set(const ParsedArguments& parsed, ToolOutput& output) {
             if (damaged && !rules.keep) {
                 continue;
             }
-            if (!image.missing_tracks.empty()) {
-                output.error(path + ": " + image.missing_tracks +
-                             " not in the archive, written as zeros");
-            }
+            report_missing_tracks(path, image, output);
             status = image.label ? files.check_free(path) : Status::good();
             if (status.ok()) {
                 status = files.add(path, image.bytes);

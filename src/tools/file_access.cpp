@@ -40,14 +40,21 @@ Status too_large(const std::string& path, std::size_t size, std::size_t limit,
 }
 
 // Reads `fd` to its end into `bytes`, `limit` bytes at most: false in `within` when it holds
-// more.
-Status read_to_end(int fd, const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes,
-                   bool& within) {
-    // Straight into `bytes`, which keeps its capacity (and needs no zeroing) when it is read into
-    // again; one byte more than the limit shows that the input goes on behind it.
+// more. `expected` is what the input is thought to hold (a regular file's size).
+Status read_to_end(int fd, const std::string& path, std::size_t limit, std::size_t expected,
+                   std::vector<uint8_t>& bytes, bool& within) {
+    // Straight into `bytes`, from the size expected on and twice as large each time it fills, so
+    // that a small input costs no more than itself; one byte more than the limit shows that the
+    // input goes on behind it.
     std::size_t size = 0;
-    bytes.resize(limit + 1);
-    while (size < bytes.size()) {
+    bytes.resize(std::min(expected, limit) + 1);
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size > limit) {
+                break;
+            }
+            bytes.resize(std::min(size * 2, limit + 1));
+        }
         const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (interrupted()) {
             return interruption_status();
@@ -85,8 +92,12 @@ Status read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std
     if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) {
         status = too_large(path, static_cast<std::size_t>(info.st_size), limit, refusal, true);
     } else {
+        // Standard input and pipes say nothing of their size.
+        constexpr std::size_t stream_start = 64 * 1024;
+        const std::size_t expected =
+            S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : stream_start;
         bool within = true;
-        status = read_to_end(fd, path, limit, bytes, within);
+        status = read_to_end(fd, path, limit, expected, bytes, within);
         if (status.ok() && !within) {
             status = too_large(path, 0, limit, refusal, false);
         }

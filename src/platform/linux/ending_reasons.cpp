@@ -15,6 +15,12 @@ std::string drive_name(char letter) {
     return std::string("drive ") + letter + ":";
 }
 
+// "drive A: (PATH)", the diskette's path where there is a drive.
+std::string drive_and_path(char letter, LinuxDrive* drive) {
+    return drive_name(letter) +
+           (drive != nullptr ? " (" + echoed(drive->diskette_path()) + ")" : "");
+}
+
 std::string option_letter(char letter) {
     return std::string(1, static_cast<char>(letter - 'A' + 'a'));
 }
@@ -74,8 +80,7 @@ std::string unreadable_diskette_reason(char letter, LinuxDrive* drive) {
                echoed(drive->diskette_path()) + "; --type-" + option_letter(letter) + "=" +
                drive_type_name(native_drive_type(*medium)) + " makes it one that can";
     }
-    return "the diskette in " + drive_name(letter) + " (" + echoed(drive->diskette_path()) +
-           ") cannot be read";
+    return "the diskette in " + drive_and_path(letter, drive) + " cannot be read";
 }
 
 std::string archive_read_reason(unsigned disk_number, const std::string& name,
@@ -86,21 +91,19 @@ std::string archive_read_reason(unsigned disk_number, const std::string& name,
 
 std::string not_made_unusable_reason(unsigned disk_number, const std::string& name, char letter,
                                      LinuxDrive* drive) {
-    std::string where = drive_name(letter);
     std::string why;
     if (drive != nullptr) {
-        where += " (" + echoed(drive->diskette_path()) + ")";
         if (std::string error = drive->write_error(); !error.empty()) {
             why = ": writing to it failed (" + echoed(error) + ")";
         }
     }
-    return "diskette #" + std::to_string(disk_number) + " of " + echoed(name) + " in " + where +
+    return "diskette #" + std::to_string(disk_number) + " of " + echoed(name) + " in " +
+           drive_and_path(letter, drive) +
            " could not be made unusable and may still look like a good copy" + why;
 }
 
 std::string written_already_reason(char letter, LinuxDrive* drive) {
-    std::string what = drive != nullptr ? " (" + echoed(drive->diskette_path()) + ")" : "";
-    return "the diskette in " + drive_name(letter) + what +
+    return "the diskette in " + drive_and_path(letter, drive) +
            " was written earlier in this run and was not written again";
 }
 

@@ -281,8 +281,7 @@ void Terminal::leave() {
 
 void Terminal::enter() {
     if (open_) {
-        reset_prog_mode();
-        send_capability("smkx");
+        take_terminal_modes_back();
         refresh();
     }
 }
@@ -293,7 +292,8 @@ bool take_continued() {
     return was;
 }
 
-void send_keypad_application_mode() {
+void take_terminal_modes_back() {
+    reset_prog_mode();
     send_capability("smkx");
 }
 

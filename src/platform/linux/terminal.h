@@ -27,8 +27,9 @@ Result<void> check_terminal();
 // over: the shell may have had the terminal meanwhile, so its keypad mode and screen are to be
 // set again.
 bool take_continued();
-// Puts the keypad in application mode again, as the terminal was taken over.
-void send_keypad_application_mode();
+// Puts the terminal's mode and its keypad's application mode back as the terminal was taken
+// over, after the shell or another program had it.
+void take_terminal_modes_back();
 
 class Terminal : public Console {
   public:

@@ -31,9 +31,7 @@ TerminalKeyboard::TerminalKeyboard(TerminalScreen& screen, const BreakVectors& v
 }
 
 void TerminalKeyboard::wait_for_keystroke() {
-    if (before_waiting_) {
-        before_waiting_();
-    }
+    before_waiting_();
     for (;;) {
         if (input_over()) {
             push(bios_esc);

@@ -23,7 +23,7 @@ class TerminalKeyboard : public KeyboardBuffer {
     // which the terminal sends its characters, is UTF-8. `before_waiting` is called each time
     // the program starts to wait for a key.
     TerminalKeyboard(TerminalScreen& screen, const BreakVectors& vectors, bool utf8,
-                     std::function<void()> before_waiting = {});
+                     std::function<void()> before_waiting);
 
     // True once the terminal's input has ended (hung up or closed).
     bool input_ended() const { return input_ended_; }

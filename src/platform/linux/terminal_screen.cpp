@@ -61,8 +61,7 @@ void TerminalScreen::bring_up_to_date() {
     last_update_ = std::chrono::steady_clock::now();
     if (take_continued()) {
         // Back from a stop: the shell may have had the terminal, its mode, keypad and screen.
-        reset_prog_mode();
-        send_keypad_application_mode();
+        take_terminal_modes_back();
         clearok(curscr, TRUE);
         shown_valid_ = false;
         cursor_visibility_ = -1;

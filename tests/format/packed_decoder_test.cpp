@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "format/packed_encoder.h"
+#include "tests/support/packed_sample.h"
 
 namespace kova {
 namespace {
@@ -31,11 +32,7 @@ struct DecodeFixture : testing::Test {
 };
 
 TEST_F(DecodeFixture, SixtyBytesGiveAWholeTrack) {
-    std::vector<uint8_t> packed = {0x03, 0x41, 0x42, 0x43, 0xFF, 0x00};
-    for (int i = 0; i < 17; ++i) {
-        packed.insert(packed.end(), {0x00, 0xFF, 0x00});
-    }
-    packed.insert(packed.end(), {0x00, 0x0F, 0x00});
+    const std::vector<uint8_t> packed = test::three_letters_and_zeros();
     ASSERT_EQ(packed.size(), 60u);
 
     const PackedDecode result = decode(packed);

@@ -6,6 +6,7 @@
 
 #include "tests/fat/fat_layouts.h"
 #include "tests/fat/fat_reader.h"
+#include "tests/fat/fat_tools.h"
 #include "tests/support/faulty_drive.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/interruption.h"
@@ -51,17 +52,6 @@ class WriteTest : public ToolTest {
 
     // What mdir and fsck.fat say of the drive's diskette: fsck.fat's count of files, or "-" for
     // a diskette they do not take for a FAT file system.
-    std::string files_by_fsck() {
-        write("drive.img", drive_->image());
-        const auto [status, output] = shell("fsck.fat -n drive.img 2>&1");
-        const std::size_t at = output.find(" files, ");
-        if (at == std::string::npos) {
-            return "-";
-        }
-        const std::size_t start = output.rfind(' ', at - 1) + 1;
-        return output.substr(start, at - start);
-    }
-
     std::unique_ptr<FaultyDrive> drive_;
 };
 
@@ -192,8 +182,9 @@ TEST_F(WriteTest, AFailedDisketteIsMadeUnusable) {
             EXPECT_FALSE(test::what_dos_sees(drive_->image()).sees_files())
                 << test::what_dos_sees(drive_->image()).summary();
             if (image.mtools_reads() && blank.mtools_reads()) {
-                const std::string files = files_by_fsck();
-                EXPECT_TRUE(files == "0" || files == "-") << files;
+                write("drive.img", drive_->image());
+                std::string said;
+                EXPECT_EQ(fsck_file_count(path("drive.img"), &said).value_or(0), 0u) << said;
             }
         }
     }

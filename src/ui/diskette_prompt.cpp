@@ -91,6 +91,12 @@ bool warning_accepted_by_user(Kova& kova) {
     return message_dialog(kova.screen, msg_low_density_warning) == dialog_enter;
 }
 
+// The prompt's status line: PgUp and PgDn page among selected diskettes, where it asks for each.
+MessageBlock prompt_status(const Kova& kova) {
+    const bool paging = kova.ui.transfer_all == flag_off && kova.frame.single_file_mode == flag_off;
+    return paging ? msg_status_print_page : msg_status_print;
+}
+
 // Draws the prompt for diskette `number` under its label: the heading, the status line (with
 // PgUp and PgDn among selected diskettes) and the drive box. The column of the drive letter,
 // which goes on the X of "[X]".
@@ -99,8 +105,7 @@ int draw_diskette_prompt(Kova& kova, uint16_t number) {
     console_write(
         screen, format_text_line(
                     screen, "The label on diskette #%d should appear exactly as follows:", number));
-    const bool paging = kova.ui.transfer_all == flag_off && kova.frame.single_file_mode == flag_off;
-    show_block(screen, paging ? msg_status_print_page : msg_status_print, screen.attr_normal);
+    show_block(screen, prompt_status(kova), screen.attr_normal);
     draw_drive_box(kova, format_text_line(screen, "To create diskette #%d, insert a", number));
     const std::string& second_line =
         format_text_line(screen, "%s diskette in drive [X].", media_text(kova).c_str());
@@ -137,9 +142,7 @@ bool choose_letter(Kova& kova, DriveChoice& choice, char letter) {
     if (choice.warning_accepted) {
         // The warning blanked the status line.
         cursor_hide(screen);
-        show_block(screen,
-                   kova.ui.transfer_all != flag_off ? msg_status_print : msg_status_print_page,
-                   screen.attr_normal);
+        show_block(screen, prompt_status(kova), screen.attr_normal);
         cursor_show(screen);
     }
     return true;

@@ -9,8 +9,8 @@
 #include <map>
 #include <random>
 
+#include "tests/fat/dos_sees_no_files.h"
 #include "tests/fat/fat_layouts.h"
-#include "tests/fat/fat_reader.h"
 #include "tests/fat/fat_tools.h"
 #include "tests/image_runs/image_run.h"
 
@@ -55,26 +55,6 @@ std::vector<FatLayout> table_images(int media_type) {
         images.push_back(pool[i]);
     }
     return images;
-}
-
-// DOS sees no file on the diskette in `file`: mdir lists none (through the directories, and in
-// the root alone, which it reads where the directories lead nowhere), fsck.fat counts none
-// where it reads the layout (1 or 2 FATs), and the reader of the tests finds none.
-void expect_no_files(const std::string& file) {
-    const std::vector<uint8_t> image = read_file(file);
-    const DosView view = what_dos_sees(image);
-    EXPECT_FALSE(view.sees_files()) << view.summary();
-    EXPECT_TRUE(mdir_names(file).empty()) << testing::PrintToString(mdir_names(file));
-    EXPECT_TRUE(mdir_names(file, false).empty()) << testing::PrintToString(mdir_names(file, false));
-    if (image[0x10] <= 2) {
-        std::string output;
-        EXPECT_EQ(fsck_file_count(file, &output).value_or(0), 0u) << output;
-    }
-    if (!view.accepted) {
-        return;
-    }
-    ToolRun directory = run_tool(*find_tool("mdir"), {"-a", "-i", file, "::"});
-    EXPECT_NE(directory.output.find("No files"), std::string::npos) << directory.output;
 }
 
 class InvalidationTableTest : public ::testing::TestWithParam<int> {
@@ -135,7 +115,7 @@ TEST_P(InvalidationTableTest, DosSeesNoFileAfterAnyFailureOnAnyLayouts) {
                 EXPECT_EQ(run.keys_left(), 0u);
                 EXPECT_EQ(run.final_message(), "KOVA:  Transfer incomplete.");
                 EXPECT_EQ(dialog.substr(0, expected_dialog.size()), expected_dialog);
-                expect_no_files(run.drive_file());
+                expect_dos_sees_no_files(run.drive_file());
             }
         }
     }

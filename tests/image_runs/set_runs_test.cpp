@@ -8,8 +8,8 @@
 
 #include <map>
 
+#include "tests/fat/dos_sees_no_files.h"
 #include "tests/fat/fat_layouts.h"
-#include "tests/fat/fat_reader.h"
 #include "tests/fat/fat_tools.h"
 #include "tests/image_runs/image_run.h"
 #include "tests/support/track_records.h"
@@ -55,11 +55,9 @@ class SetRunTest : public ::testing::Test {
                 EXPECT_TRUE(number <= images.size() && bytes == images[number - 1]);
                 continue;
             }
-            EXPECT_FALSE(what_dos_sees(bytes).sees_files()) << what_dos_sees(bytes).summary();
             const std::string file = scratch.file(name);
             write_file(file, bytes);
-            EXPECT_TRUE(mdir_names(file).empty());
-            EXPECT_EQ(fsck_file_count(file).value_or(0), 0u);
+            expect_dos_sees_no_files(file);
         }
     }
 };

@@ -91,18 +91,15 @@ kovatool write: $device: the diskette was made unusable: DOS sees no files"
 [ "$(cat err.txt)" = "$expected" ] || e2e_fail "write with failing writes said $(cat err.txt)"
 expect_no_files medium.img
 
-# Runs `$@` as a command line in a terminal of its own; its exit code appears in exit_code. The
-# shell around it outlives the Ctrl-C typed (a trap, which the command does not inherit).
+# Runs `$@` as a command line in a terminal of its own; its exit code appears in exit_code
+# (e2e_wait_exit waits for it). The shell around it outlives the Ctrl-C typed (a trap, which the
+# command does not inherit).
 in_terminal() {
     rm -f exit_code
     tmux -L "$E2E_SOCKET" kill-session -t kova 2>/dev/null || true
     tmux -L "$E2E_SOCKET" -f tmux.conf new-session -d -s kova -x 80 -y 25 \
         -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
         "bash -c $(printf '%q' "trap true INT; cd $E2E_WORK && $*; echo \$? >exit_code.tmp; mv exit_code.tmp exit_code; exec sleep 100000")"
-}
-terminal_exit_code() {
-    e2e_until "kovatool did not end" test -f exit_code
-    cat exit_code
 }
 
 # Ctrl-C while cylinder 30 head 0 is being written (the stand-in holds that write until the
@@ -117,7 +114,7 @@ e2e_row 0 | grep -qE '^kovatool write: \[#+\.+\] cylinder 30 head 0, 100 left *$
 e2e_keys C-c
 e2e_wait_for "^C"
 rm hold
-[ "$(terminal_exit_code)" = 130 ] || e2e_fail "after Ctrl-C: exit code $(cat exit_code)"
+[ "$(e2e_wait_exit)" = 130 ] || e2e_fail "after Ctrl-C: exit code $(cat exit_code)"
 [ "$(e2e_row 0 | sed 's/ *$//')" = "kovatool write: $device: the diskette was made unusable: DOS sees no files" ] ||
     e2e_fail "after Ctrl-C, row 0: '$(e2e_row 0)'"
 [ "$(e2e_row 1 | sed 's/ *$//')" = "kovatool write: interrupted by SIGINT" ] ||
@@ -135,7 +132,7 @@ unreadable=1440-1457
 for no_colour in "" 1; do
     in_terminal env LD_PRELOAD="$shim" ASAN_OPTIONS=verify_asan_link_order=0 \
         KOVA_FAIL_READS=$unreadable ${no_colour:+NO_COLOR=1} "$KOVATOOL" compare A._01 "$device"
-    [ "$(terminal_exit_code)" = 4 ] || e2e_fail "compare: exit code $(cat exit_code)"
+    [ "$(e2e_wait_exit)" = 4 ] || e2e_fail "compare: exit code $(cat exit_code)"
     e2e_wait_for "X unreadable"
     rows=$(e2e_screen | grep -n -A4 '^One cell per cylinder, head 0 above head 1:$' | cut -d- -f2-)
     expected_rows="0         10        20        30        40        50        60        70

@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "tests/fat/fat_fields.h"
+
 namespace kova::test {
 namespace {
 
@@ -18,24 +20,6 @@ constexpr uint8_t attribute_archive = 0x20;
 // 3 February 2001, 12:00, as the tests' other diskettes carry it.
 constexpr uint16_t dos_date = (2001 - 1980) << 9 | 2 << 5 | 3;
 constexpr uint16_t dos_time = 12 << 11;
-
-unsigned le16(const std::vector<uint8_t>& bytes, std::size_t at) {
-    return bytes.at(at) | bytes.at(at + 1) << 8;
-}
-
-uint32_t le32(const std::vector<uint8_t>& bytes, std::size_t at) {
-    return le16(bytes, at) | uint32_t{le16(bytes, at + 2)} << 16;
-}
-
-void put_le16(std::vector<uint8_t>& bytes, std::size_t at, unsigned value) {
-    bytes.at(at) = static_cast<uint8_t>(value);
-    bytes.at(at + 1) = static_cast<uint8_t>(value >> 8);
-}
-
-void put_le32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
-    put_le16(bytes, at, value & 0xFFFF);
-    put_le16(bytes, at + 2, value >> 16);
-}
 
 // "DATA.BIN" as the 11 bytes of a short entry's name; "." and ".." as themselves.
 std::array<uint8_t, 11> short_name(const std::string& name) {
@@ -62,16 +46,14 @@ std::array<uint8_t, entry_size> directory_entry(const std::array<uint8_t, 11>& n
     std::array<uint8_t, entry_size> entry{};
     std::copy(name.begin(), name.end(), entry.begin());
     entry[11] = attributes;
-    std::vector<uint8_t> fields(entry.begin(), entry.end());
-    put_le16(fields, 14, dos_time);
-    put_le16(fields, 16, dos_date);
-    put_le16(fields, 18, dos_date);
-    put_le16(fields, 20, cluster >> 16);
-    put_le16(fields, 22, dos_time);
-    put_le16(fields, 24, dos_date);
-    put_le16(fields, 26, cluster & 0xFFFF);
-    put_le32(fields, 28, size);
-    std::copy(fields.begin(), fields.end(), entry.begin());
+    put_le16(entry, 14, dos_time);
+    put_le16(entry, 16, dos_date);
+    put_le16(entry, 18, dos_date);
+    put_le16(entry, 20, cluster >> 16);
+    put_le16(entry, 22, dos_time);
+    put_le16(entry, 24, dos_date);
+    put_le16(entry, 26, cluster & 0xFFFF);
+    put_le32(entry, 28, size);
     return entry;
 }
 

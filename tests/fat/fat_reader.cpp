@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "tests/fat/fat_fields.h"
+
 namespace kova::test {
 namespace {
 
@@ -23,14 +25,6 @@ constexpr uint8_t lower_case_extension = 0x10;
 constexpr uint32_t first_data_cluster = 2;
 constexpr uint32_t fat16_clusters = 4085;  // from this many clusters on, FAT entries are 16-bit
 constexpr unsigned deepest_directory = 32;
-
-unsigned le16(std::span<const uint8_t> bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8;
-}
-
-uint32_t le32(std::span<const uint8_t> bytes, std::size_t at) {
-    return le16(bytes, at) | uint32_t{le16(bytes, at + 2)} << 16;
-}
 
 // The parameters of a boot sector that say where everything lies.
 struct Parameters {

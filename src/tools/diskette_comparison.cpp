@@ -42,77 +42,60 @@ Status read_diskette(const std::string& path, const MediumGeometry& expected, un
     return Status::good();
 }
 
-// Every track of `diskette` that is not the archive's `image` (of the diskette's geometry).
+// Every track of `diskette` that is not the archive's `image` (of the diskette's geometry), and
+// in `map` the state of every sector: one that cannot be read is unreadable, one that holds a
+// byte of difference differing, also on a track with sectors that cannot be read.
 std::vector<TrackDifference> compare_tracks(const DriveRead& diskette,
-                                            const std::vector<uint8_t>& image) {
+                                            const std::vector<uint8_t>& image, SectorMap& map) {
     const MediumGeometry& geometry = diskette.geometry;
     const std::size_t track_bytes = std::size_t{geometry.sectors_per_track} * 512;
     std::vector<TrackDifference> differences;
     for (uint16_t cylinder = 0; cylinder < geometry.cylinders; ++cylinder) {
         for (uint16_t head = 0; head < geometry.heads; ++head) {
             TrackDifference difference{cylinder, head};
-            for (const SectorPlace& place : diskette.unreadable) {
-                if (place.cylinder == cylinder && place.head == head) {
-                    difference.unreadable_sectors.push_back(place.sector);
-                }
-            }
-            if (!difference.unreadable_sectors.empty()) {
-                differences.push_back(difference);
-                continue;
-            }
             // The archive holds two tracks to a cylinder whatever the diskette's heads.
             const uint8_t* ours = image.data() + (std::size_t{cylinder} * 2 + head) * track_bytes;
             const uint8_t* theirs = diskette.image.data() +
                                     (std::size_t{cylinder} * geometry.heads + head) * track_bytes;
-            const auto [at, archive_at] = std::mismatch(theirs, theirs + track_bytes, ours);
-            if (at == theirs + track_bytes) {
+            for (uint16_t sector = 1; sector <= geometry.sectors_per_track; ++sector) {
+                const std::size_t on_track = std::size_t{sector - 1u} * 512;
+                if (!std::equal(theirs + on_track, theirs + on_track + 512, ours + on_track)) {
+                    map.at(cylinder, head, sector) = SectorState::differing;
+                    difference.differing_sectors.push_back(sector);
+                }
+            }
+            for (const SectorPlace& place : diskette.unreadable) {
+                if (place.cylinder == cylinder && place.head == head) {
+                    map.at(cylinder, head, place.sector) = SectorState::unreadable;
+                    difference.unreadable_sectors.push_back(place.sector);
+                }
+            }
+            // A track not read whole is told by its unreadable sectors alone; the map shows the
+            // rest.
+            if (!difference.unreadable_sectors.empty()) {
+                difference.differing_sectors.clear();
+                differences.push_back(difference);
                 continue;
             }
+            if (difference.differing_sectors.empty()) {
+                continue;
+            }
+            const std::size_t from = std::size_t{difference.differing_sectors.front() - 1u} * 512;
+            const auto [at, archive_at] =
+                std::mismatch(theirs + from, theirs + track_bytes, ours + from);
             difference.first_byte = static_cast<std::size_t>(at - theirs);
             difference.diskette_byte = *at;
             difference.archive_byte = *archive_at;
-            for (std::size_t i = difference.first_byte; i < track_bytes; ++i) {
-                if (theirs[i] != ours[i]) {
-                    ++difference.bytes_differing;
-                    const auto sector = static_cast<uint16_t>(i / 512 + 1);
-                    if (difference.differing_sectors.empty() ||
-                        difference.differing_sectors.back() != sector) {
-                        difference.differing_sectors.push_back(sector);
-                    }
+            for (uint16_t sector : difference.differing_sectors) {
+                const std::size_t on_track = std::size_t{sector - 1u} * 512;
+                for (std::size_t i = on_track; i < on_track + 512; ++i) {
+                    difference.bytes_differing += theirs[i] != ours[i];
                 }
             }
             differences.push_back(difference);
         }
     }
     return differences;
-}
-
-// The state of every sector of `diskette` against the archive's `image`: a sector that cannot
-// be read is unreadable, one that holds a byte of difference differing, also on a track with
-// sectors that cannot be read.
-SectorMap compare_sectors(const DriveRead& diskette, const std::vector<uint8_t>& image) {
-    const MediumGeometry& geometry = diskette.geometry;
-    SectorMap map(MapKind::comparison, geometry);
-    for (uint16_t cylinder = 0; cylinder < geometry.cylinders; ++cylinder) {
-        for (uint16_t head = 0; head < geometry.heads; ++head) {
-            for (uint16_t sector = 1; sector <= geometry.sectors_per_track; ++sector) {
-                const std::size_t on_track = std::size_t{sector - 1u} * 512;
-                const std::size_t track_bytes = std::size_t{geometry.sectors_per_track} * 512;
-                const uint8_t* ours =
-                    image.data() + (std::size_t{cylinder} * 2 + head) * track_bytes + on_track;
-                const uint8_t* theirs =
-                    diskette.image.data() +
-                    (std::size_t{cylinder} * geometry.heads + head) * track_bytes + on_track;
-                if (!std::equal(theirs, theirs + 512, ours)) {
-                    map.at(cylinder, head, sector) = SectorState::differing;
-                }
-            }
-        }
-    }
-    for (const SectorPlace& place : diskette.unreadable) {
-        map.at(place.cylinder, place.head, place.sector) = SectorState::unreadable;
-    }
-    return map;
 }
 
 std::string hex8(uint8_t value) {
@@ -263,8 +246,8 @@ Status compare_diskette(unsigned retries, bool quiet_notes, ToolOutput& output,
     comparison.same_format = diskette.geometry == expected;
     if (comparison.same_format) {
         comparison.tracks = std::size_t{expected.cylinders} * expected.heads;
-        comparison.differences = compare_tracks(diskette, image->image);
-        comparison.map = compare_sectors(diskette, image->image);
+        comparison.map = SectorMap(MapKind::comparison, diskette.geometry);
+        comparison.differences = compare_tracks(diskette, image->image, comparison.map);
     }
     return Status::good();
 }

@@ -113,21 +113,23 @@ head -1 out.txt | grep -qxF "$device: cylinder 0 head 0: sector 1 cannot be read
     e2e_fail "sector 0 failing always: compare said $(cat out.txt err.txt)"
 
 # A loop device attached to nothing is an empty drive, for both commands. Other tests attach
-# loop devices meanwhile: a free one that another took before it was read is passed over.
+# loop devices meanwhile, and a free one can be taken and given back while kovatool reads it,
+# so a wrong answer is tried again on the next free device; a fault of kovatool gives it every
+# time. What an attempt wrote from a device taken meanwhile is removed before the next.
 empty_drive() {
-    local command=$1 attempt free
-    shift
+    local command=$1 output=$2 attempt free answers=""
+    shift 2
     for attempt in $(seq 10); do
+        rm -f "$output"
         free=$(losetup -f)
         tool "$command" "$@" "$free"
         [ "$code" = 4 ] && [ "$(cat err.txt)" = "kovatool $command: $free: no diskette in the drive" ] &&
             return
-        ! losetup "$free" >/dev/null 2>&1 || continue  # attached meanwhile
-        e2e_fail "$command of the empty drive $free: exit code $code: $(cat err.txt)"
+        answers+=$'\n'"$free: exit code $code: $(cat err.txt)"
     done
-    e2e_fail "$command: no free loop device stayed free"
+    e2e_fail "$command of an empty drive, ten times:$answers"
 }
-empty_drive compare "A-1.44M._01"
-empty_drive pack -o EMPTY._01
+empty_drive compare "" "A-1.44M._01"
+empty_drive pack EMPTY._01 -o EMPTY._01
 [ ! -e EMPTY._01 ] || e2e_fail "pack of an empty drive left EMPTY._01"
 echo "PASSED"
